@@ -1,0 +1,23 @@
+// commands.h - hyhost's subcommands. Each takes the arguments after its
+// name and returns the process's exit status (see ExitCode).
+#ifndef HYHOST_COMMANDS_H
+#define HYHOST_COMMANDS_H
+
+// Exit statuses a script can act on.
+enum ExitCode {
+    kExitOK = 0,
+    kExitFailure = 1,      // the work failed (the message says why)
+    kExitUsage = 2,        // bad command line
+    kExitBadInput = 3,     // the input clip cannot be used
+    kExitBadBundle = 4,    // the plug-in bundle cannot be loaded
+    kExitBadOutput = 5,    // the output cannot be written
+    kExitPluginFailed = 6, // the plug-in reported a failure
+    kExitContract = 7,     // the plug-in broke the host contract (leaks, frames kept)
+};
+
+int RunInfo(int argc, char** argv);
+int RunRender(int argc, char** argv);
+int RunThumbnail(int argc, char** argv);
+int RunGallery(int argc, char** argv);
+
+#endif

@@ -1,0 +1,50 @@
+// main.cpp - hyhost: a video host for filter plug-ins.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(int, char**);
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"info", RunInfo, "describe the plug-in: type, flags, sliders, button, group"},
+    {"render", RunRender, "render a clip through the plug-in"},
+    {"thumbnail", RunThumbnail, "render the plug-in's placeholder frame to a PNG"},
+    {"gallery", RunGallery, "open the window toolkit's gallery"},
+};
+
+void usage(FILE* out) {
+    std::fprintf(out,
+                 "usage: hyhost COMMAND [OPTIONS]\n\n"
+                 "A host for video filter plug-ins: loads a plug-in bundle (by default\n"
+                 "Zorvane.bundle beside hyhost) and feeds it real video.\n\n"
+                 "commands:\n");
+    for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    std::fprintf(out, "\n'hyhost COMMAND --help' tells more about each.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage(stderr);
+        return kExitUsage;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        usage(stdout);
+        return kExitOK;
+    }
+    for (const Command& c : kCommands)
+        if (name == c.name) return c.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "hyhost: unknown command '%s'\n\n", name.c_str());
+    usage(stderr);
+    return kExitUsage;
+}

@@ -1,0 +1,14 @@
+// Platform.h - the whole platform.
+#ifndef PLATFORM_PLATFORM_H
+#define PLATFORM_PLATFORM_H
+
+#include "platform/Types.h"
+#include "platform/Memory.h"
+#include "platform/Process.h"
+#include "platform/QuickDraw.h"
+#include "platform/ColorPicker.h"
+#include "platform/CoreFoundation.h"
+#include "platform/CGImage.h"
+#include "platform/Alerts.h"
+
+#endif

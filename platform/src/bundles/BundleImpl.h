@@ -1,0 +1,32 @@
+// BundleImpl.h - what a bundle is inside the platform.
+#ifndef PLATFORM_BUNDLEIMPL_H
+#define PLATFORM_BUNDLEIMPL_H
+
+#include <string>
+
+#include "../base/CFObject.h"
+#include "platform/CoreFoundation.h"
+
+struct __CFBundle : platform::CFObject {
+    ~__CFBundle() override;
+    std::string path;  // the bundle directory
+    std::string identifier;
+    CFStringRef identifierString = nullptr;  // released with the bundle's process
+    std::string executableName;
+    void* executable = nullptr;  // dlopen handle, once loaded
+    int16_t resourceFile = -1;   // the bundle's resource file in the chain, or -1
+};
+
+namespace platform {
+
+// Opens Contents/Resources/<executable name>.rsrc into the resource chain,
+// when there is one (the resource manager's part of bundle creation).
+void OpenBundleResources(__CFBundle* bundle);
+void CloseBundleResources(__CFBundle* bundle);
+
+const std::string& LastBundleError();
+void SetBundleError(const std::string& error);
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,140 @@
+// pixeleffect.cpp - the CMY pixel effect.
+//
+// The three factors are turned into three 256-entry tables once per call;
+// the row loop then only looks bytes up. Rows outside the effect rectangle,
+// and the parts of rows beside it, are copied whole.
+#include "pixeleffect.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "gworldutils.h"
+#include "platform/ColorPicker.h"
+
+namespace {
+
+// Where each byte of a pixel (alpha, red, green, blue in memory) sits in the
+// pixel read as one native 32-bit word.
+constexpr bool kLittle = std::endian::native == std::endian::little;
+constexpr int kAlphaShift = kLittle ? 0 : 24;
+constexpr int kRedShift = kLittle ? 8 : 16;
+constexpr int kGreenShift = kLittle ? 16 : 8;
+constexpr int kBlueShift = kLittle ? 24 : 0;
+constexpr uint32_t kAlphaMask = 0xFFu << kAlphaShift;
+
+// One component times its factor, held to 16 bits as the effect does it.
+uint16_t scaleComponent(uint16_t component, double factor) {
+    const int32_t t = int32_t(std::trunc(double(component) * factor));
+    return uint32_t(t) > 65535u ? uint16_t(65535) : uint16_t(t);
+}
+
+void recolourRow(const uint32_t* src, uint32_t* dst, int count, const CMYTables& t) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t p = src[i];
+        dst[i] = (p & kAlphaMask) | t.red[(p >> kRedShift) & 0xFF] |
+                 t.green[(p >> kGreenShift) & 0xFF] | t.blue[(p >> kBlueShift) & 0xFF];
+    }
+}
+
+void copyPixels(const uint8_t* src, uint8_t* dst, int count) {
+    if (count > 0 && src != dst) std::memcpy(dst, src, size_t(count) * 4);
+}
+
+int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+}  // namespace
+
+void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3],
+                          uint8_t outBytes[3]) {
+    const RGBColor rgb{uint16_t(inBytes[0] << 8), uint16_t(inBytes[1] << 8),
+                       uint16_t(inBytes[2] << 8)};
+    CMYColor cmy;
+    RGB2CMY(&rgb, &cmy);
+    cmy.cyan = scaleComponent(cmy.cyan, factors[0]);
+    cmy.magenta = scaleComponent(cmy.magenta, factors[1]);
+    cmy.yellow = scaleComponent(cmy.yellow, factors[2]);
+    RGBColor out;
+    CMY2RGB(&cmy, &out);
+    outBytes[0] = uint8_t(out.red >> 8);
+    outBytes[1] = uint8_t(out.green >> 8);
+    outBytes[2] = uint8_t(out.blue >> 8);
+}
+
+void BuildCMYTables(int16_t H, int16_t S, int16_t V, CMYTables& outTables) {
+    const double factors[3] = {H / 100.0, S / 100.0, V / 100.0};
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t in[3] = {uint8_t(b), uint8_t(b), uint8_t(b)};
+        uint8_t out[3];
+        RecolourChannelBytes(in, factors, out);
+        outTables.red[b] = uint32_t(out[0]) << kRedShift;
+        outTables.green[b] = uint32_t(out[1]) << kGreenShift;
+        outTables.blue[b] = uint32_t(out[2]) << kBlueShift;
+    }
+}
+
+void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S, int16_t V,
+              Boolean copyRest) {
+    if (!dest) dest = source;  // in place
+    if (!source) return;
+
+    Ptr srcBase, dstBase;
+    int32_t srcRowBytes, dstRowBytes;
+    Rect theFrame, theTargetFrame;
+    GWorldFlags srcState, dstState;
+    GetPixInfoFromGWorld(source, srcBase, srcRowBytes, theFrame, srcState);
+    GetPixInfoFromGWorld(dest, dstBase, dstRowBytes, theTargetFrame, dstState);
+
+    if (theFrame.right == theTargetFrame.right && theFrame.bottom == theTargetFrame.bottom &&
+        srcBase && dstBase) {
+        CMYTables tables;
+        BuildCMYTables(H, S, V, tables);
+
+        // Rows and columns count from 0 to the bounds' bottom and right; an
+        // image whose bounds do not start at the origin has fewer, and the
+        // loop stays inside both images.
+        const int rows = clampInt(theFrame.bottom, 0,
+                                  std::min(theFrame.bottom - theFrame.top,
+                                           theTargetFrame.bottom - theTargetFrame.top));
+        const int cols = clampInt(theFrame.right, 0,
+                                  std::min(theFrame.right - theFrame.left,
+                                           theTargetFrame.right - theTargetFrame.left));
+        const int left = clampInt(activeRect.left, 0, cols);
+        const int right = clampInt(activeRect.right, left, cols);
+        const int top = activeRect.top, bottom = activeRect.bottom;
+
+        const auto* srcRow = reinterpret_cast<const uint8_t*>(srcBase);
+        auto* dstRow = reinterpret_cast<uint8_t*>(dstBase);
+        for (int row = 0; row < rows; ++row, srcRow += srcRowBytes, dstRow += dstRowBytes) {
+            const bool inside = row >= top && row < bottom && right > left;
+            if (!inside) {
+                if (copyRest) copyPixels(srcRow, dstRow, cols);
+                continue;
+            }
+            if (copyRest) copyPixels(srcRow, dstRow, left);
+            recolourRow(reinterpret_cast<const uint32_t*>(srcRow) + left,
+                        reinterpret_cast<uint32_t*>(dstRow) + left, right - left, tables);
+            if (copyRest) copyPixels(srcRow + right * 4, dstRow + right * 4, cols - right);
+        }
+    }
+
+    SetPixelsState(GetGWorldPixMap(source), srcState);
+    SetPixelsState(GetGWorldPixMap(dest), dstState);
+}
+
+void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean /*copyRest*/,
+                    pluginDataPtr theConfig, int32_t /*currentFrame*/, int32_t /*maxFrame*/) {
+    SavedPort saved;
+    SetGWorld(dest, nullptr);
+    // The sums and products are 16-bit signed, as the sliders are.
+    const int16_t H = int16_t(theConfig->sliders[1] + 50);
+    const int16_t S = int16_t(theConfig->sliders[2] * 2);
+    const int16_t V = int16_t(theConfig->sliders[3] * 2);
+    PixelCMY(source, dest, activeRect, H, S, V, true);
+}
+
+void PixelDrive(GWorldPtr source, GWorldPtr dest, Rect theRect, pluginDataPtr theConfig,
+                int32_t currentFrame, int32_t numFrames) {
+    ThePixelEffect(source, dest, theRect, true, theConfig, currentFrame, numFrames);
+}

@@ -1,0 +1,32 @@
+// pixeleffect.h - the CMY pixel effect: inside the effect rectangle each
+// pixel's cyan, magenta and yellow are scaled by three factors; the rest of
+// the frame is copied.
+#ifndef ZOR_PIXELEFFECT_H
+#define ZOR_PIXELEFFECT_H
+
+#include "PluginDefines.h"
+#include "platform/QuickDraw.h"
+
+// Per channel the effect depends only on the byte and the factor, so one
+// table per channel serves a whole frame. Entries are already shifted to
+// the channel's place in a pixel word as it sits in memory.
+struct CMYTables {
+    uint32_t red[256];
+    uint32_t green[256];
+    uint32_t blue[256];
+};
+
+// The rule for one channel byte with a factor: b -> C = 65535 - 256 b ->
+// C' = min(65535, trunc(C * factor)) (a negative product counts as above)
+// -> (65535 - C') >> 8. Goes through RGB2CMY and CMY2RGB.
+void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3], uint8_t outBytes[3]);
+void BuildCMYTables(int16_t H, int16_t S, int16_t V, CMYTables& outTables);
+
+void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S, int16_t V,
+              Boolean copyRest);
+void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean copyRest,
+                    pluginDataPtr theConfig, int32_t currentFrame, int32_t maxFrame);
+void PixelDrive(GWorldPtr source, GWorldPtr dest, Rect theRect, pluginDataPtr theConfig,
+                int32_t currentFrame, int32_t numFrames);
+
+#endif

@@ -1,0 +1,47 @@
+// effectBridge.cpp - the bridge from the host glue into the effect core.
+#include "effectBridge.h"
+
+#include <cstring>
+
+#include "../effect/DataHandling.h"
+#include "../effect/callpixelfx.h"
+#include "../effect/gworldutils.h"
+#include "../support/commonprocs.h"
+#include "platform/Memory.h"
+
+void InitEffectCore() {}
+
+void pGetConfigSize(uint32_t& theSize) { theSize = sizeof(pluginDataRec); }
+
+void InitMyPlugIn(pluginDataPtr& theData) {
+    Assert(theData, "Unable to allocate new data structure");
+    InitPluginData(theData);
+}
+
+void pCopyConfig(void* source, void* dest) {
+    if (!source || !dest) return;
+    if (GetPtrSize(static_cast<Ptr>(source)) != GetPtrSize(static_cast<Ptr>(dest)))
+        Terminate(PStr("Non-Matching Blocks"), PStr("The Size of Source and Dest do not match"));
+    auto* from = static_cast<pluginDataPtr>(source);
+    auto* to = static_cast<pluginDataPtr>(dest);
+    std::memcpy(to, from, sizeof(pluginDataRec));
+    if (from->theRendered) to->theRendered = CGImageCreateCopy(from->theRendered);
+    to->theOriginalImage = nullptr;
+}
+
+void pUncopyConfig(void* theData) {
+    Assert(theData, "Nil data in pUncopyConfig");
+    auto* config = static_cast<pluginDataPtr>(theData);
+    if (config->theRendered) CGImageRelease(config->theRendered);
+}
+
+int16_t GetMediaFormat(void* theData) {
+    return theData ? static_cast<pluginDataPtr>(theData)->mediaType : cMediaNTSC;
+}
+
+void DoEffect(pluginDataPtr myConfig, GWorldPtr theSource, GWorldPtr theTarget,
+              int32_t currentFrameIndex, int32_t totalFrames) {
+    Assert(myConfig, "uninited theData in Plugin Effect master proc. need to call init before calling me");
+    SavedPort saved;
+    DoPixelEffect(theSource, theTarget, myConfig, currentFrameIndex, totalFrames);
+}

@@ -1,0 +1,72 @@
+// The entry point, through the built bundle and the public header, each
+// case in a fresh process so that the first call is the first call.
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+#include "HYPlugin.h"
+#include "effect/PluginDefines.h"
+#include "platform/Memory.h"
+
+namespace {
+
+HYPluginEntryProc entryOrSkip() {
+    std::string why;
+    HYPluginEntryProc entry = LoadBuiltBundleEntry(&why);
+    if (!entry) ADD_FAILURE() << "cannot load the bundle: " << why;
+    return entry;
+}
+
+// Runs body in a child process and expects it to exit 0.
+template <class Body>
+void inFreshProcess(Body body) {
+    EXPECT_EXIT(
+        {
+            body();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+TEST(Entry, NilBlockGivesBadParamsAndAllocatesNothing) {
+    inFreshProcess([] {
+        HYPluginEntryProc entry = entryOrSkip();
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry(0, nullptr), kPluginBadParams);
+        FakeHost host(entry);
+        EXPECT_EQ(host.Call(7), kPluginOK);  // a later valid call still initialises
+        EXPECT_EQ(host.allocations.size(), 1u);
+    });
+}
+
+TEST(Entry, OldInterfaceGivesAppIsTooOld) {
+    inFreshProcess([] {
+        HYPluginEntryProc entry = entryOrSkip();
+        ASSERT_TRUE(entry);
+        FakeHost host(entry);
+        host.params.interfaceVersion = 3;
+        EXPECT_EQ(host.Call(kPlugGetInfo), kPluginAppIsTooOld);
+        EXPECT_TRUE(host.allocations.empty());
+        host.params.interfaceVersion = 4;
+        EXPECT_EQ(host.Call(7), kPluginOK);
+        EXPECT_EQ(host.allocations.size(), 1u);
+    });
+}
+
+TEST(Entry, FirstCallAllocatesTheConfigurationOnceWhateverTheSelector) {
+    for (HYPluginSelector selector : {7, 3, 4, 0, 12}) {
+        SCOPED_TRACE(int(selector));
+        inFreshProcess([selector] {
+            HYPluginEntryProc entry = entryOrSkip();
+            ASSERT_TRUE(entry);
+            FakeHost host(entry);
+            EXPECT_EQ(host.Call(selector), kPluginOK);
+            ASSERT_EQ(host.allocations.size(), 1u);
+            EXPECT_EQ(host.allocations[0], Size(sizeof(pluginDataRec)));
+            EXPECT_EQ(host.Call(selector), kPluginOK);
+            EXPECT_EQ(host.allocations.size(), 1u);
+            EXPECT_EQ(host.disposals, 0);
+        });
+    }
+}

@@ -1,0 +1,11 @@
+// PixelCMYReference.h - the CMY pixel effect written out literally, pixel by
+// pixel, as the yardstick for the fast one (tests and benchmarks).
+#ifndef ZOR_PIXELCMYREFERENCE_H
+#define ZOR_PIXELCMYREFERENCE_H
+
+#include "platform/QuickDraw.h"
+
+void PixelCMYReference(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S,
+                       int16_t V, Boolean copyRest);
+
+#endif
