@@ -1,1 +1,217 @@
+// The CMY pixel effect: the fast table path against the literal per-pixel
+// rule, the rule's own cases, and the rectangle and image edge cases.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "PixelCMYReference.h"
+#include "dialog/dlgUtils.h"
+#include "effect/DataHandling.h"
+#include "effect/callpixelfx.h"
+#include "effect/pixeleffect.h"
+#include "platform/QuickDraw.h"
+
+namespace {
+
+struct Image {
+    explicit Image(int16_t width, int16_t height, int16_t top = 0, int16_t left = 0) {
+        const Rect bounds{top, left, int16_t(top + height), int16_t(left + width)};
+        EXPECT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr);
+    }
+    ~Image() { DisposeGWorld(gw); }
+    uint8_t* pixel(int h, int v) const {
+        PixMapHandle pm = GetGWorldPixMap(gw);
+        return reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm)) + v * GetPixRowBytes(pm) + h * 4;
+    }
+    int width() const { Rect b; GetPortBounds(gw, &b); return b.right - b.left; }
+    int height() const { Rect b; GetPortBounds(gw, &b); return b.bottom - b.top; }
+    void fill(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
+        for (int v = 0; v < height(); ++v)
+            for (int h = 0; h < width(); ++h) {
+                uint8_t* p = pixel(h, v);
+                p[0] = a, p[1] = r, p[2] = g, p[3] = b;
+            }
+    }
+    void pattern(int seed) {
+        for (int v = 0; v < height(); ++v)
+            for (int h = 0; h < width(); ++h) {
+                uint8_t* p = pixel(h, v);
+                p[0] = uint8_t(h + seed), p[1] = uint8_t(h * 3 + v), p[2] = uint8_t(v * 7 + seed),
+                p[3] = uint8_t(h ^ v);
+            }
+    }
+    // Every pixel byte, padding excluded.
+    std::vector<uint8_t> bytes() const {
+        std::vector<uint8_t> out;
+        for (int v = 0; v < height(); ++v) out.insert(out.end(), pixel(0, v), pixel(0, v) + width() * 4);
+        return out;
+    }
+    GWorldPtr gw = nullptr;
+};
+
+pluginDataRec configWithSliders(int16_t s1, int16_t s2, int16_t s3) {
+    pluginDataRec config{};
+    ResetConfig(&config, true);
+    config.sliders[1] = s1;
+    config.sliders[2] = s2;
+    config.sliders[3] = s3;
+    return config;
+}
+
+constexpr Rect kWhole{0, 0, 32767, 32767};
+
+}  // namespace
+
+// Every slider value and every byte: the tables and the row loop give what
+// the literal per-pixel rule gives. One row of 256 pixels carries every byte
+// in each channel (and in reverse, so channels differ).
+TEST(PixelEffect, FastPathMatchesThePerPixelRuleForEverySliderValueAndByte) {
+    Image source(256, 1), fast(256, 1), literal(256, 1);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t* p = source.pixel(i, 0);
+        p[0] = uint8_t(i), p[1] = uint8_t(i), p[2] = uint8_t(255 - i), p[3] = uint8_t(i * 37);
+    }
+    int mismatches = 0;
+    for (int value = -32768; value <= 32767 && mismatches < 5; ++value) {
+        const auto v = int16_t(value);
+        pluginDataRec config = configWithSliders(v, v, v);
+        ThePixelEffect(source.gw, fast.gw, kWhole, true, &config, 0, 0);
+        PixelCMYReference(source.gw, literal.gw, kWhole, int16_t(v + 50), int16_t(v * 2),
+                          int16_t(v * 2), true);
+        if (fast.bytes() != literal.bytes()) {
+            ++mismatches;
+            ADD_FAILURE() << "slider value " << value;
+        }
+    }
+}
+
+TEST(PixelEffect, ChannelRuleCases) {
+    struct Case {
+        int16_t s1, s2, s3;
+        uint8_t in[3];
+        uint8_t out[3];
+    } cases[] = {
+        {50, 50, 50, {0, 128, 255}, {0, 128, 255}},     // defaults: identity
+        {100, 50, 50, {200, 7, 7}, {172, 7, 7}},        // cyan factor 1.5
+        {50, 0, 50, {9, 0, 9}, {9, 255, 9}},            // magenta factor 0
+        {50, 50, 0, {9, 9, 100}, {9, 9, 255}},          // yellow factor 0
+        {50, 50, 100, {9, 9, 0}, {9, 9, 0}},            // twice 65535 clamps
+        {50, 50, 100, {9, 9, 255}, {9, 9, 254}},        // 255 * 256 leaves 255
+        {0, 50, 50, {100, 9, 9}, {178, 9, 9}},          // cyan factor 0.5
+        {0, 50, 50, {200, 9, 9}, {228, 9, 9}},
+        {-60, -1, -1, {200, 200, 200}, {0, 0, 0}},      // negative factors
+    };
+    Image source(2, 1), dest(2, 1);
+    for (const Case& c : cases) {
+        source.fill(77, c.in[0], c.in[1], c.in[2]);
+        pluginDataRec config = configWithSliders(c.s1, c.s2, c.s3);
+        ThePixelEffect(source.gw, dest.gw, kWhole, true, &config, 0, 0);
+        const uint8_t* p = dest.pixel(1, 0);
+        SCOPED_TRACE(testing::Message() << c.s1 << "," << c.s2 << "," << c.s3);
+        EXPECT_EQ(p[0], 77);  // alpha kept
+        EXPECT_EQ(p[1], c.out[0]);
+        EXPECT_EQ(p[2], c.out[1]);
+        EXPECT_EQ(p[3], c.out[2]);
+    }
+    // Cyan factor 0.5 on a red byte of 0 and of 255.
+    const double half[3] = {0.5, 1, 1};
+    uint8_t in[3] = {0, 0, 0}, out[3];
+    RecolourChannelBytes(in, half, out);
+    EXPECT_EQ(out[0], 128);
+    in[0] = 255;
+    RecolourChannelBytes(in, half, out);
+    EXPECT_EQ(out[0], 255);
+}
+
+// Inside the half-open rectangle recoloured, outside copied, on images whose
+// rows are padded (row bytes beyond width x 4).
+TEST(PixelEffect, RecoloursInsideTheRectangleAndCopiesTheRest) {
+    Image source(40, 30), dest(40, 30);
+    ASSERT_GT(GetPixRowBytes(GetGWorldPixMap(source.gw)), 40 * 4);
+    source.pattern(3);
+    dest.fill(1, 2, 3, 4);
+    pluginDataRec config = configWithSliders(100, 0, 100);
+    const Rect active{10, 10, 20, 20};
+    ThePixelEffect(source.gw, dest.gw, active, true, &config, 0, 0);
+    Image expected(40, 30);
+    PixelCMYReference(source.gw, expected.gw, active, 150, 0, 200, true);
+    EXPECT_EQ(dest.bytes(), expected.bytes());
+    // The corners of the rectangle: (10,10) recoloured, row 20 and column 20 copied.
+    EXPECT_NE(std::memcmp(dest.pixel(10, 10), source.pixel(10, 10), 4), 0);
+    EXPECT_EQ(std::memcmp(dest.pixel(20, 15), source.pixel(20, 15), 4), 0);
+    EXPECT_EQ(std::memcmp(dest.pixel(15, 20), source.pixel(15, 20), 4), 0);
+}
+
+TEST(PixelEffect, RectangleEdgeCases) {
+    const Rect rects[] = {
+        {-5, -5, 8, 50},      // reaches outside: only the part inside
+        {10, 10, 10, 20},     // empty
+        {20, 20, 10, 10},     // inverted
+        {-100, -100, -50, -50},  // wholly outside
+    };
+    Image source(40, 30), dest(40, 30), expected(40, 30);
+    source.pattern(9);
+    pluginDataRec config = configWithSliders(0, 0, 0);
+    for (const Rect& r : rects) {
+        SCOPED_TRACE(testing::Message() << r.top << "," << r.left << "," << r.bottom << "," << r.right);
+        ThePixelEffect(source.gw, dest.gw, r, true, &config, 0, 0);
+        PixelCMYReference(source.gw, expected.gw, r, 50, 0, 0, true);
+        EXPECT_EQ(dest.bytes(), expected.bytes());
+    }
+}
+
+TEST(PixelEffect, MismatchedDestinationIsLeftAloneAndNilDestinationWorksInPlace) {
+    Image source(40, 30), other(41, 30);
+    source.pattern(1);
+    other.fill(5, 6, 7, 8);
+    const std::vector<uint8_t> before = other.bytes();
+    PixelCMY(source.gw, other.gw, kWhole, 0, 0, 0, true);
+    EXPECT_EQ(other.bytes(), before);
+
+    Image copy(40, 30);
+    PixelCMYReference(source.gw, copy.gw, kWhole, 150, 100, 100, true);
+    PixelCMY(source.gw, nullptr, kWhole, 150, 100, 100, true);
+    EXPECT_EQ(source.bytes(), copy.bytes());
+
+    PixelCMY(nullptr, nullptr, kWhole, 0, 0, 0, true);  // nothing to do, no crash
+}
+
+TEST(PixelEffect, PixelStatesAreRestored) {
+    Image source(4, 4), dest(4, 4);
+    EXPECT_EQ(GetPixelsState(GetGWorldPixMap(source.gw)) & pixelsLocked, 0u);
+    PixelCMY(source.gw, dest.gw, kWhole, 50, 100, 100, true);
+    EXPECT_EQ(GetPixelsState(GetGWorldPixMap(source.gw)) & pixelsLocked, 0u);
+    EXPECT_EQ(GetPixelsState(GetGWorldPixMap(dest.gw)) & pixelsLocked, 0u);
+}
+
+// An image whose bounds do not start at the origin has fewer rows than the
+// loop's count: the effect stays inside it.
+TEST(PixelEffect, ImagesNotAtTheOriginAreNotOverrun) {
+    Image source(40, 30, 10, 0), dest(40, 30, 10, 0);
+    source.pattern(2);
+    PixelCMY(source.gw, dest.gw, kWhole, 100, 100, 100, true);  // ASan sees an overrun
+    EXPECT_EQ(dest.bytes(), source.bytes());
+}
+
+TEST(PixelEffect, DoPixelEffectUsesTheConfigurationsRectangleOnTheTargetsBounds) {
+    Image source(720, 480), dest(720, 480), expected(720, 480);
+    source.pattern(4);
+    pluginDataRec config = configWithSliders(80, 50, 50);
+    config.startRel = relRect{0.25, 0.75, 0.25, 0.75};
+    DoPixelEffect(source.gw, dest.gw, &config, 3, 100);
+    PixelCMYReference(source.gw, expected.gw, Rect{120, 180, 360, 540}, 130, 100, 100, true);
+    EXPECT_EQ(dest.bytes(), expected.bytes());
+}
+
+TEST(PixelEffect, CallPixelEffectTakesTheWorkspacesConfiguration) {
+    Image source(64, 48), dest(64, 48), expected(64, 48);
+    source.pattern(5);
+    pluginDataRec config = configWithSliders(50, 10, 90);
+    config.startRel = relRect{0.5, 1.0, 0.0, 0.5};
+    gConfigWorkSpace.theConfig = &config;
+    CallPixelEffect(source.gw, dest.gw);
+    gConfigWorkSpace.theConfig = nullptr;
+    PixelCMYReference(source.gw, expected.gw, Rect{0, 32, 24, 64}, 100, 20, 180, true);
+    EXPECT_EQ(dest.bytes(), expected.bytes());
+}
