@@ -9,6 +9,7 @@
 #include "platform/ColorPicker.h"
 #include "platform/CoreFoundation.h"
 #include "platform/CGImage.h"
+#include "platform/CGContext.h"
 #include "platform/Alerts.h"
 
 #endif
