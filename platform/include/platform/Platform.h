@@ -11,5 +11,9 @@
 #include "platform/CGImage.h"
 #include "platform/CGContext.h"
 #include "platform/Alerts.h"
+#include "platform/Toolkit.h"
+#include "platform/ColorPickerDialog.h"
+#include "platform/LaunchServices.h"
+#include "platform/Backend.h"
 
 #endif

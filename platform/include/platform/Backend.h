@@ -1,0 +1,39 @@
+// Backend.h - choosing the toolkit's display backend.
+//
+// headless: input comes from a script (docs/toolkit.md has its format),
+//   windows live only in memory, screenshots go to PNG files, alerts go to
+//   standard error and are answered with their default button.
+// window: real windows through SDL2; mouse, shift and option keys; alerts
+//   shown as modal windows. A script may be given too: its steps are fed in
+//   as input events through SDL's event queue.
+//
+// A modal loop or mouse tracking that waits when the script has ended (or
+// the display went away) is an error, not a hang: the toolkit says so on
+// standard error and ends the process with kToolkitInputEndedStatus.
+#ifndef PLATFORM_BACKEND_H
+#define PLATFORM_BACKEND_H
+
+#include <string>
+
+#include "platform/ToolkitTypes.h"
+
+constexpr int kToolkitInputEndedStatus = 71;
+
+struct ToolkitBackendOptions {
+    std::string ui = "headless";  // "headless" or "window"
+    std::string scriptPath;       // script file; empty: none
+    std::string scriptText;       // script text, used when scriptPath is empty
+    std::string screenshotDir;    // where "screenshot NAME" writes NAME.png
+};
+
+// Starts the named backend, replacing the one running. False, with the
+// reason, when it cannot start (unknown name, no display, bad script).
+bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* error = nullptr);
+// Back to the headless backend with no script.
+void StopToolkitBackend();
+const char* ToolkitBackendName();
+
+// Writes the window's port as a PNG.
+bool ToolkitScreenshot(WindowRef window, const std::string& path, std::string* error = nullptr);
+
+#endif

@@ -1,0 +1,26 @@
+// LaunchServices.h - opening a document in the user's default application.
+#ifndef PLATFORM_LAUNCHSERVICES_H
+#define PLATFORM_LAUNCHSERVICES_H
+
+#include "platform/CoreFoundation.h"
+
+extern "C" {
+
+// A reference to an existing file: its absolute path.
+typedef struct FSRef {
+    char path[4096];
+} FSRef;
+
+// False when the URL is no file URL, the file does not exist or the path
+// is too long.
+Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
+
+// Opens the file with the desktop's opener: $ZOR_OPENER when set, else
+// xdg-open. The path goes to it as one argument, no shell in between; the
+// opener is not waited for. Nonzero when it cannot be started (fnfErr for
+// a missing file, paramErr for a nil reference, else the errno negated).
+OSStatus LSOpenFSRef(const FSRef* inRef, FSRef* outLaunchedRef);
+
+}  // extern "C"
+
+#endif

@@ -1,0 +1,162 @@
+// ToolkitImpl.h - what windows, controls, events and handlers are inside
+// the toolkit, and the interface every display backend implements.
+#ifndef PLATFORM_TOOLKITIMPL_H
+#define PLATFORM_TOOLKITIMPL_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../base/PortImpl.h"
+#include "platform/Alerts.h"
+#include "platform/Toolkit.h"
+
+struct OpaqueToolboxObjectClassRef {
+    std::string id;
+    std::vector<EventTypeSpec> events;
+    EventHandlerUPP handler = nullptr;
+    void* userData = nullptr;
+    bool registered = true;
+    bool Handles(OSType cls, uint32_t kind) const {
+        for (const EventTypeSpec& e : events)
+            if (e.eventClass == cls && e.eventKind == kind) return true;
+        return false;
+    }
+};
+
+struct OpaqueEventHandlerRef {
+    OpaqueEventTargetRef* target = nullptr;
+    EventHandlerUPP proc = nullptr;
+    std::vector<EventTypeSpec> types;
+    void* userData = nullptr;
+};
+
+// A target holds its handlers, newest last.
+struct OpaqueEventTargetRef {
+    std::vector<std::unique_ptr<OpaqueEventHandlerRef>> handlers;
+};
+
+struct EventParam {
+    EventParamType type = 0;
+    std::vector<uint8_t> bytes;
+};
+
+struct OpaqueEventRef {
+    OSType eventClass = 0;
+    uint32_t kind = 0;
+    int refs = 1;
+    std::map<EventParamName, EventParam> params;
+};
+
+struct OpaqueControlRef {
+    OpaqueWindowPtr* owner = nullptr;
+    ToolkitControlKind kind = kToolkitStaticText;
+    ControlID id{0, 0};
+    OSType command = 0;
+    Rect bounds{};
+    int32_t minimum = 0, maximum = 0, value = 0;
+    std::string text;  // Mac Roman
+    std::vector<std::string> items;  // a choice's options (Mac Roman)
+    bool visible = true;
+    bool isDefault = false;  // the default push button
+    bool bold = false;       // text drawn bold
+    uint16_t hilite = 0;
+    ControlActionUPP action = nullptr;
+    std::shared_ptr<OpaqueToolboxObjectClassRef> cls;  // custom controls
+    OpaqueEventTargetRef target;
+};
+
+struct OpaqueWindowPtr {
+    std::string name, title;
+    Rect bounds{};  // on the screen; the port is (0, 0, width, height)
+    OpaqueGrafPort* port = nullptr;
+    std::vector<std::unique_ptr<OpaqueControlRef>> controls;
+    OpaqueEventTargetRef target;
+    bool visible = false;
+    bool dirty = true;     // drawn since last shown
+    void* backendData = nullptr;
+};
+
+// One input event from a backend. Locations are local to `window`, or to
+// the innermost modal window when `window` is nil.
+struct ToolkitInput {
+    enum Kind { kMouseDown, kMouseUp, kMouseDrag, kMouseMove, kCommand, kClose } kind = kMouseMove;
+    OpaqueWindowPtr* window = nullptr;
+    Point where{0, 0};
+    uint32_t modifiers = 0;
+    OSType command = 0;
+};
+
+// The display backend. A nil slot means "nothing to do".
+struct ToolkitBackend {
+    const char* name;
+    void (*windowShown)(OpaqueWindowPtr* window);
+    void (*windowHidden)(OpaqueWindowPtr* window);
+    void (*windowDisposed)(OpaqueWindowPtr* window);
+    // The window's port changed; show it when the backend next waits.
+    void (*present)(OpaqueWindowPtr* window);
+    // Waits for the next input. False: there will be none (script ended,
+    // display closed); `why` says so for the user.
+    bool (*nextInput)(ToolkitInput* out, std::string* why);
+    void (*shutdown)();
+    // Shows alerts as windows; nil keeps the standard-error presenter.
+    AlertPresenter alerts;
+};
+
+namespace toolkit {
+
+// ---- state shared by the toolkit's modules ----
+ToolkitBackend& Backend();
+void SetBackend(const ToolkitBackend& backend);
+const ToolkitBackend& HeadlessBackend();  // with no script
+std::vector<OpaqueWindowPtr*>& Windows();  // front first
+OpaqueWindowPtr* FrontWindow();
+OpaqueWindowPtr* InnermostModalWindow();  // nil when no modal loop runs
+bool IsWindow(const OpaqueWindowPtr* window);
+void MarkDirty(OpaqueWindowPtr* window);
+OpaqueWindowPtr* NewWindowRecord(const std::string& name, const std::string& title,
+                                 const Rect& bounds);
+void SetLastError(const std::string& error);
+
+// ---- events (events.cpp) ----
+EventRef NewEvent(OSType cls, uint32_t kind);
+void SetParam(EventRef e, EventParamName name, EventParamType type, const void* data,
+              size_t size);
+// Sends a control event through the control's handlers and its class.
+OSStatus SendControlEvent(OpaqueControlRef* control, EventRef event);
+// Builds and sends a command event to the window (from a control's hit).
+OSStatus SendCommand(OpaqueWindowPtr* window, OSType command, bool fromControl);
+
+// ---- standard controls (controls_std.cpp, controls_draw.cpp) ----
+void DrawStandardControl(OpaqueControlRef* control);
+void DrawWindowBackground(OpaqueWindowPtr* window, const Rect& area);
+// The part of a standard control under the point (0: none).
+ControlPartCode StandardHitTest(OpaqueControlRef* control, Point where);
+// The value a slider takes with its thumb at h.
+int32_t SliderValueAt(const OpaqueControlRef* control, int16_t h);
+// The option of a choice under the point, 1..n, or 0.
+int32_t ChoiceItemAt(const OpaqueControlRef* control, Point where);
+
+// Adds a control to a window made in code (alerts, the colour picker).
+OpaqueControlRef* AddControl(OpaqueWindowPtr* window, ToolkitControlKind kind, const Rect& bounds,
+                             const std::string& utf8Text, OSType command, ControlID id);
+// A registered class by identifier, or nil.
+std::shared_ptr<OpaqueToolboxObjectClassRef> FindClass(const std::string& id);
+// Lines the text takes when a static text of that width wraps it.
+int WrappedLineCount(const std::string& macRomanText, int width, bool bold);
+int TextLineHeight();
+
+// ---- the window backend's alerts and the modal windows made in code ----
+DialogItemIndex PresentAlertInWindow(const AlertSpec& alert);
+
+// ---- input (dispatch.cpp) ----
+void HandleInput(const ToolkitInput& input);
+// The next input, or the end of the process when there is none.
+ToolkitInput WaitForInput(const char* waitingFor);
+void PresentDirtyWindows();
+
+}  // namespace toolkit
+
+#endif

@@ -1,0 +1,99 @@
+// backend.cpp - choosing the display backend; the headless backend, which
+// plays a script and keeps windows in memory; screenshots.
+#include <fstream>
+#include <sstream>
+
+#include "Script.h"
+#include "platform/Backend.h"
+#include "platform/PNGFile.h"
+
+namespace toolkit {
+// The SDL2 backend (backend_sdl.cpp).
+bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& screenshotDir,
+                     ToolkitBackend* out, std::string* error);
+}  // namespace toolkit
+
+namespace {
+
+toolkit::ScriptPlayer gHeadlessScript;
+
+bool headlessNext(ToolkitInput* out, std::string* why) { return gHeadlessScript.Next(out, why); }
+void headlessShutdown() { gHeadlessScript.Load({}, ""); }
+
+const ToolkitBackend kHeadless = {
+    "headless", nullptr, nullptr, nullptr, nullptr, headlessNext, headlessShutdown, nullptr,
+};
+
+ToolkitBackend gBackend = kHeadless;
+
+bool readScript(const ToolkitBackendOptions& o, std::deque<toolkit::ScriptStep>* steps,
+                std::string* error) {
+    std::string text = o.scriptText;
+    if (!o.scriptPath.empty()) {
+        std::ifstream in(o.scriptPath);
+        if (!in) {
+            *error = "cannot read the script " + o.scriptPath;
+            return false;
+        }
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    std::string why;
+    if (!toolkit::ParseScript(text, steps, &why)) {
+        *error = (o.scriptPath.empty() ? std::string("script") : o.scriptPath) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace toolkit {
+ToolkitBackend& Backend() { return gBackend; }
+const ToolkitBackend& HeadlessBackend() { return kHeadless; }
+}  // namespace toolkit
+
+bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* error) {
+    std::string why;
+    std::deque<toolkit::ScriptStep> steps;
+    if (options.ui != "headless" && options.ui != "window") why = "unknown backend \"" + options.ui + "\" (headless or window)";
+    if (why.empty()) readScript(options, &steps, &why);
+    if (!why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    StopToolkitBackend();
+    ToolkitBackend next = kHeadless;
+    if (options.ui == "window") {
+        const bool scripted = !options.scriptPath.empty() || !options.scriptText.empty();
+        if (!toolkit::StartSDLBackend(scripted ? &steps : nullptr, options.screenshotDir, &next, &why)) {
+            if (error) *error = why;
+            return false;
+        }
+    } else {
+        gHeadlessScript.Load(std::move(steps), options.screenshotDir);
+    }
+    gBackend = next;
+    // Windows that are already open appear in the new backend.
+    for (OpaqueWindowPtr* w : toolkit::Windows())
+        if (w->visible && gBackend.windowShown) gBackend.windowShown(w);
+    SetAlertPresenter(gBackend.alerts);
+    return true;
+}
+
+void StopToolkitBackend() {
+    if (gBackend.shutdown) gBackend.shutdown();
+    gBackend = kHeadless;
+    SetAlertPresenter(nullptr);
+}
+
+const char* ToolkitBackendName() { return gBackend.name; }
+
+bool ToolkitScreenshot(WindowRef window, const std::string& path, std::string* error) {
+    if (!toolkit::IsWindow(window)) {
+        if (error) *error = "no such window";
+        return false;
+    }
+    return PlatformWritePortPNG(path, window->port, error);
+}
