@@ -1,17 +1,70 @@
-// cmd_render.cpp - info, render and thumbnail (not built yet).
+// cmd_render.cpp - hyhost render: a whole clip through the plug-in.
 #include <cstdio>
 
+#include "cmd_common.h"
 #include "commands.h"
 
-int RunInfo(int, char**) {
-    std::fprintf(stderr, "hyhost info: not available in this build yet\n");
-    return kExitFailure;
+namespace {
+
+CommandSpec renderSpec() {
+    CommandSpec spec{"render", "[INPUT] -o OUTPUT [OPTIONS]",
+                     "Renders INPUT (a video file, or an image sequence such as in_%04d.png) through\n"
+                     "the plug-in into OUTPUT (a video file, H.264 in MP4 by default, or an image\n"
+                     "sequence such as out_%04d.png, which keeps the render lossless). Without an\n"
+                     "INPUT it renders the built-in default clip: five seconds of colour bars with\n"
+                     "moving shapes and a tone, 720x480.",
+                     {{"o", "OUTPUT", "where the result goes (required)"}}};
+    for (const OptionSpec& row : HostOptionRows()) spec.options.push_back(row);
+    spec.options.push_back({"codec", "NAME", "video encoder, as FFmpeg names it (default libx264 for .mp4)"});
+    spec.options.push_back({"preset", "NAME", "encoder preset, for encoders that have one"});
+    spec.options.push_back({"crf", "N", "encoder quality (constant rate factor), where it applies"});
+    spec.options.push_back({"stats", nullptr, "print the frame rate and the plug-in's share of the time"});
+    spec.options.push_back(kHelpOption);
+    return spec;
 }
-int RunRender(int, char**) {
-    std::fprintf(stderr, "hyhost render: not available in this build yet\n");
-    return kExitFailure;
-}
-int RunThumbnail(int, char**) {
-    std::fprintf(stderr, "hyhost thumbnail: not available in this build yet\n");
-    return kExitFailure;
+
+}  // namespace
+
+int RunRender(int argc, char** argv) {
+    const CommandSpec spec = renderSpec();
+    ParsedOptions options;
+    std::string error;
+    if (!ParseOptions(spec, argc, argv, options, error)) return UsageError(spec, error);
+    if (options.Has("help")) {
+        PrintHelp(spec);
+        return kExitOK;
+    }
+    if (options.Positional().size() > 1) return UsageError(spec, "one INPUT at most");
+    if (!options.Has("o") || options.Get("o").empty()) return UsageError(spec, "-o OUTPUT is needed");
+
+    RenderJob job;
+    if (!ReadHostSettings(options, job.host, error)) return UsageError(spec, error);
+    job.host.stats = options.Has("stats");
+    const auto crf = options.Integer("crf", -1, 0, 63, error);
+    if (!crf) return UsageError(spec, error);
+
+    const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input);
+    if (!source) return kExitBadInput;
+    if (!ResolveRange(source->Info(), job.host, error)) {
+        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        return kExitBadInput;
+    }
+    job.entry = LoadEntryOrComplain(options);
+    if (!job.entry) return kExitBadBundle;
+    if (!OpenTrace(options, job.host.trace)) return kExitBadOutput;
+
+    job.source = source.get();
+    job.reopen = Reopener(input);
+    job.output.path = options.Get("o");
+    job.output.width = job.host.width;
+    job.output.height = job.host.height;
+    job.output.frameRate = source->Info().frameRate;
+    job.output.withAudio = true;  // frames the plug-in never mixes stay silent
+    job.output.codec = options.Get("codec");
+    job.output.preset = options.Get("preset");
+    job.output.crf = int(*crf);
+    const int status = RunRenderJob(job);
+    if (job.host.trace && job.host.trace != stderr) std::fclose(job.host.trace);
+    return status;
 }

@@ -1,7 +1,236 @@
-// basicfx_render.cpp - render lifecycle and frames (not rendering yet).
-#include "basicfx.h"
+// basicfx_render.cpp - a render: its start and end (the instance data, the
+// configuration copy, the fade lengths), each frame of it with the fade
+// blend and the audio, and the one-frame render of the placeholder.
+#include <cmath>
 
-HYPluginResult EffectBegin(int16_t, HYPluginParams*) { return kPluginOK; }
-HYPluginResult EffectEnd(int16_t, HYPluginParams*) { return kPluginOK; }
-HYPluginResult EffectDrive(int16_t, HYPluginParams*) { return kPluginOK; }
-HYPluginResult MakeEffectPlaceHolder(int16_t, HYPluginParams*) { return kPluginOK; }
+#include "../effect/gworldutils.h"
+#include "basicfx.h"
+#include "basicfx_render.h"
+#include "effectBridge.h"
+#include "iMovieGlue.h"
+
+namespace {
+
+EffectData* InstanceData(const HYPluginParams* params) {
+    return static_cast<EffectData*>(params->clientData);
+}
+
+// Gives up the render's configuration copy, if it has one.
+void ReleaseRenderConfig(EffectData* theData, const HYPluginParams* params) {
+    if (!theData->renderConfig) return;
+    pUncopyConfig(theData->renderConfig);
+    params->procs.DisposePtr(reinterpret_cast<Ptr>(theData->renderConfig));
+    theData->renderConfig = nullptr;
+}
+
+// Both fades together may take half the clip each; one alone the whole clip.
+void ClampFades(EffectData* theData, int32_t frameCount) {
+    int32_t& fadeIn = theData->fadeInFrames;
+    int32_t& fadeOut = theData->fadeOutFrames;
+    const int32_t half = frameCount / 2;
+    if (fadeIn != 0 && fadeOut != 0) {
+        if (fadeIn > half) fadeIn = half;
+        if (fadeOut > half) fadeOut = half;
+    } else if (fadeIn != 0 && fadeIn > frameCount) {
+        fadeIn = frameCount;
+    } else if (fadeOut != 0 && fadeOut > frameCount) {
+        fadeOut = frameCount;
+    }
+}
+
+constexpr int16_t cNoBlend = -1;
+
+// The weight of the unprocessed frame, 0 to 255, inside a fade window;
+// cNoBlend outside both. A fade of zero or fewer frames has no window, so
+// no frame number can divide by a zero length, and a frame outside the clip
+// gets at most the full weight.
+int16_t FadeOpacity(const EffectData& theData, int32_t renderFrame, int32_t frameCount) {
+    const bool inFadeIn = theData.fadeInFrames > 0 && renderFrame < theData.fadeInFrames;
+    const bool inFadeOut = theData.fadeOutFrames > 0 &&
+                           int64_t(renderFrame) > int64_t(frameCount) - theData.fadeOutFrames;
+    if (!inFadeIn && !inFadeOut) return cNoBlend;
+    const double percent = inFadeIn
+                               ? double(renderFrame) / theData.fadeInFrames
+                               : (double(frameCount) - double(renderFrame)) / theData.fadeOutFrames;
+    double opacity = std::trunc(255.0 * (1.0 - percent));
+    if (opacity < 0) opacity = 0;
+    if (opacity > 255) opacity = 255;
+    return int16_t(opacity);
+}
+
+HYPluginResult ResultForImageError(QDErr theErr) {
+    return theErr == memFullErr ? kPluginOutOfMemory : kPluginFailed;
+}
+
+// Blends the unprocessed copy back over the processed output frame.
+HYPluginResult BlendUnprocessed(HYPluginParams* params, GWorldPtr theUnprocessed,
+                                const Rect& fetchedBounds, int16_t opacity) {
+    LockedPixels lockSource(theUnprocessed);
+    LockedPixels lockTarget(params->frame);
+    return params->procs.Blit(GetGWorldPixMap(theUnprocessed), GetGWorldPixMap(params->frame),
+                              &fetchedBounds, &params->frameRect, opacity);
+}
+
+// What happens to a fetched frame: the unprocessed copy inside a fade
+// window, the effect, the blend and the audio. copyFailed tells that the
+// unprocessed copy could not be made (the effect is then not run).
+HYPluginResult RenderFetchedFrame(HYPluginParams* params, const EffectData& theData,
+                                  GWorldPtr theFrame, HYFrameCookie cookie,
+                                  GWorldPtr& theUnprocessed, bool& copyFailed) {
+    const Rect fetchedBounds = GetPortRect(theFrame);
+    const int16_t opacity = FadeOpacity(theData, params->renderFrame, params->frameCount);
+    if (opacity != cNoBlend) {
+        theUnprocessed = AllocateRectGWorld(params->frameRect);
+        if (!theUnprocessed) {
+            copyFailed = true;
+            return kPluginOK;
+        }
+        // Rectangle for rectangle: the fetched frame's own size at the origin.
+        Rect unscaled = fetchedBounds;
+        OffsetRect(&unscaled, int16_t(-unscaled.left), int16_t(-unscaled.top));
+        CopyImageRect(theFrame, theUnprocessed, fetchedBounds, unscaled);
+    }
+
+    HYPluginResult result = ApplyEffect(theFrame, params);
+    if (result != kPluginOK) return result;
+
+    if (theUnprocessed) {
+        result = BlendUnprocessed(params, theUnprocessed, fetchedBounds, opacity);
+        if (result != kPluginOK) return result;
+    }
+    if (!params->proxyOnly) result = params->procs.MixAudio(params->instance, cookie, 256);
+    return result;
+}
+
+}  // namespace
+
+HYPluginResult EffectBegin(int16_t, HYPluginParams* params) {
+    auto* theData = InstanceData(params);
+    if (!theData) {
+        theData = reinterpret_cast<EffectData*>(params->procs.NewPtrClear(Size(sizeof(EffectData))));
+        if (!theData) return kPluginOutOfMemory;
+        params->clientData = theData;
+    }
+
+    // Instance data left from an earlier render gives up that render's copy
+    // first, so that it is not lost.
+    ReleaseRenderConfig(theData, params);
+    uint32_t theSize = 0;
+    pGetConfigSize(theSize);
+    theData->renderConfig = reinterpret_cast<pluginDataPtr>(params->procs.NewPtrClear(Size(theSize)));
+    pCopyConfig(gEffectConfig, theData->renderConfig);
+    theData->effectSourceCount = 1;
+
+    HYPluginFilterInfo* theInfo = nullptr;
+    const HYPluginResult result = params->procs.GetFilterInfo(params->instance, &theInfo);
+    // A host that gives no record renders without fades.
+    theData->fadeInFrames = theInfo ? theInfo->fadeInFrames : 0;
+    theData->fadeOutFrames = theInfo ? theInfo->fadeOutFrames : 0;
+    for (int n = 0; n < 3; ++n) theData->sliderValues[n] = theInfo ? theInfo->sliderValues[n] : 0.0f;
+    if (theInfo) params->procs.ReleaseFilterInfo(params->instance, theInfo);
+
+    ClampFades(theData, params->frameCount);
+    theData->effectGWorld = nullptr;
+    return result;
+}
+
+HYPluginResult EffectEnd(int16_t, HYPluginParams* params) {
+    auto* theData = InstanceData(params);
+    if (!theData) return kPluginOK;
+    if (theData->effectGWorld) {
+        DisposeGWorld(theData->effectGWorld);
+        theData->effectGWorld = nullptr;
+    }
+    ReleaseRenderConfig(theData, params);
+    params->procs.DisposePtr(reinterpret_cast<Ptr>(theData));
+    params->clientData = nullptr;
+    return kPluginOK;
+}
+
+HYPluginResult EffectDrive(int16_t, HYPluginParams* params) {
+    auto* theData = InstanceData(params);
+    if (!theData) return kPluginBadParams;
+
+    SavedPort saved;
+    SetGWorld(params->frame, nullptr);
+
+    const auto width = int16_t(params->frameRect.right - params->frameRect.left);
+    const auto height = int16_t(params->frameRect.bottom - params->frameRect.top);
+    const int32_t frameNumber = HostFrameNumber(params->startFrame, params->renderFrame);
+    gMostRecentStartFrame = params->startFrame;
+    gMostRecentFrameCount = params->frameCount;
+    if (frameNumber < 0) return kPluginOK;
+
+    GWorldPtr theFrame = nullptr;
+    int16_t volume = 0;
+    HYFrameCookie cookie = nullptr;
+    HYPluginResult result = params->procs.GetFrame(params->instance, frameNumber, &theFrame, width,
+                                                   height, QualityForFrame(params, height),
+                                                   &volume, &cookie);
+    GWorldPtr theUnprocessed = nullptr;
+    bool copyFailed = false;
+    if (result == kPluginOK) {
+        // A host that answers OK without an image has no frame to give.
+        if (theFrame)
+            result = RenderFetchedFrame(params, *theData, theFrame, cookie, theUnprocessed,
+                                        copyFailed);
+        else
+            result = kPluginFailed;
+    }
+
+    const HYPluginResult released = params->procs.ReleaseFrame(params->instance, cookie);
+    if (result == kPluginOK) result = released;
+    if (theUnprocessed) DisposeGWorld(theUnprocessed);
+    if (result == kPluginOK && copyFailed) result = kPluginFailed;
+    return result;
+}
+
+HYPluginResult ApplyEffect(GWorldPtr sourceFrame, HYPluginParams* params) {
+    auto* theData = InstanceData(params);
+    Rect bounds = GetPortRect(sourceFrame);
+    OffsetRect(&bounds, int16_t(-bounds.left), int16_t(-bounds.top));
+
+    GWorldPtr scratch = nullptr;
+    const QDErr theErr = NewGWorld(&scratch, 32, &bounds, nullptr, nullptr, 0);
+    theData->effectGWorld = scratch;
+    if (!scratch) return ResultForImageError(theErr == noErr ? QDErr(memFullErr) : theErr);
+
+    CopyImageRect(sourceFrame, scratch, GetPortRect(sourceFrame), bounds);
+    ApplyLineArtEffect(sourceFrame, scratch, params);
+    CopyImageRect(scratch, params->frame, bounds, params->frameRect);
+
+    DisposeGWorld(scratch);
+    theData->effectGWorld = nullptr;
+    return kPluginOK;
+}
+
+void ApplyLineArtEffect(GWorldPtr sourceFrame, GWorldPtr targetFrame, HYPluginParams* params) {
+    SavedPort saved;
+    SetGWorld(targetFrame, nullptr);
+    DoEffect(InstanceData(params)->renderConfig, sourceFrame, targetFrame, params->renderFrame,
+             params->frameCount);
+}
+
+HYPluginResult MakeEffectPlaceHolder(int16_t which, HYPluginParams* params) {
+    SavedPort saved;
+    SetGWorld(params->frame, nullptr);
+
+    HYPluginParams theCopy = *params;
+    // The host's instance data stays the host's: the placeholder renders
+    // with instance data of its own and releases only that.
+    theCopy.clientData = nullptr;
+    theCopy.renderFrame = params->getInfo ? params->getInfo->bestThumbOffset : 0;
+
+    theCopy.selector = kPlugInitialize;
+    const HYPluginResult result = EffectBegin(which, &theCopy);
+    if (result == kPluginOK) {
+        theCopy.selector = kPlugDoFrame;
+        EffectDrive(which, &theCopy);
+    }
+    // A start that failed after its allocations still has them to give back.
+    if (result == kPluginOK || theCopy.clientData) {
+        theCopy.selector = kPlugTerminate;
+        EffectEnd(which, &theCopy);
+    }
+    return result;
+}

@@ -1,0 +1,55 @@
+// bundle_loader.cpp - the plug-in bundle, through the platform's bundle API.
+#include "bundle_loader.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "platform/CoreFoundation.h"
+
+namespace {
+
+// A CF object released at the end of the scope.
+template <class T>
+struct CFHolder {
+    T ref;
+    ~CFHolder() {
+        if (ref) CFRelease(ref);
+    }
+};
+
+}  // namespace
+
+std::string DefaultBundlePath() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "Zorvane.bundle";
+    self[n] = '\0';
+    return (std::filesystem::path(self).parent_path() / "Zorvane.bundle").string();
+}
+
+HYPluginEntryProc LoadPluginEntry(const std::string& bundlePath, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(bundlePath, ec)) {
+        error = "no plug-in bundle at " + bundlePath;
+        return nullptr;
+    }
+    CFHolder<CFStringRef> path{
+        CFStringCreateWithCString(nullptr, bundlePath.c_str(), kCFStringEncodingUTF8)};
+    CFHolder<CFURLRef> url{CFURLCreateWithFileSystemPath(nullptr, path.ref, kCFURLPOSIXPathStyle, true)};
+    // The bundle stays registered (and its executable loaded) for the process.
+    CFBundleRef bundle = CFBundleCreate(nullptr, url.ref);
+    if (!bundle) {
+        error = "cannot open the plug-in bundle " + bundlePath + ": " + CFBundleLastError();
+        return nullptr;
+    }
+    CFHolder<CFStringRef> name{CFStringCreateWithCString(nullptr, "main", kCFStringEncodingUTF8)};
+    auto entry = reinterpret_cast<HYPluginEntryProc>(CFBundleGetFunctionPointerForName(bundle, name.ref));
+    if (!entry) {
+        const std::string why = CFBundleLastError();
+        error = "the plug-in bundle " + bundlePath + " has no entry point 'main'" +
+                (why.empty() ? "" : ": " + why);
+    }
+    return entry;
+}

@@ -1,0 +1,35 @@
+// cmd_common.h - what the subcommands that render share: the options of
+// the host's settings, the plug-in's bundle and the input clip.
+#ifndef HYHOST_CMD_COMMON_H
+#define HYHOST_CMD_COMMON_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HYPlugin.h"
+#include "frame_source.h"
+#include "options.h"
+#include "render_driver.h"
+
+// Rows for --start, --frames, --fade-in, --fade-out, --proxy, --size,
+// --sliders, --bundle, --trace, --debug.
+std::vector<OptionSpec> HostOptionRows();
+
+// Reads those options into settings; false with a message.
+bool ReadHostSettings(const ParsedOptions& options, HostSettings& settings, std::string& error);
+
+// The plug-in's entry from --bundle or the default; prints why not and
+// gives nil.
+HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options);
+
+// The clip named by the first positional argument, or the default clip.
+// Prints why not and gives nil.
+std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input);
+// A factory for a second reader of the same clip.
+std::function<std::unique_ptr<FrameSource>()> Reopener(const std::string& input);
+
+// Opens --trace FILE ("-" for standard error); nil and a message on failure.
+bool OpenTrace(const ParsedOptions& options, FILE*& trace);
+
+#endif

@@ -1,0 +1,50 @@
+// cmd_info.cpp - hyhost info: the plug-in's description.
+#include <cstdio>
+
+#include "cmd_common.h"
+#include "commands.h"
+#include "host_session.h"
+
+namespace {
+
+const CommandSpec kInfoSpec{"info", "[OPTIONS]",
+                            "Loads the plug-in and prints its description: type, flags, the three\n"
+                            "sliders with their captions, the custom button's title and the group.",
+                            {kBundleOption, kHelpOption}};
+
+const char* typeName(int32_t type) { return type == kPluginFilterType ? "filter" : "unknown"; }
+
+}  // namespace
+
+int RunInfo(int argc, char** argv) {
+    ParsedOptions options;
+    std::string error;
+    if (!ParseOptions(kInfoSpec, argc, argv, options, error)) return UsageError(kInfoSpec, error);
+    if (options.Has("help")) {
+        PrintHelp(kInfoSpec);
+        return kExitOK;
+    }
+    if (!options.Positional().empty()) return UsageError(kInfoSpec, "info takes no arguments");
+    HYPluginEntryProc entry = LoadEntryOrComplain(options);
+    if (!entry) return kExitBadBundle;
+
+    HostSession session(entry, nullptr);
+    const int32_t result = session.Call(kPlugGetInfo);
+    if (result != kPluginOK) {
+        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself (result %d)\n", int(result));
+        return kExitPluginFailed;
+    }
+    const HYPluginGetInfo& i = session.info;
+    const HY2PluginGetInfo& i2 = session.info2;
+    std::printf("type:    %s (%d)\n", typeName(i.pluginType), int(i.pluginType));
+    std::printf("flags:   0x%04x\n", unsigned(i.pluginFlags));
+    std::printf("group:   %.128s\n", i2.group);
+    std::printf("button:  %.32s\n", session.info3.buttonTitle);
+    std::printf("memory:  %d bytes\n", int(i2.baseMemoryNeeded));
+    for (int n = 0; n < 3; ++n) {
+        const HYPluginFilterSliderInfo& s = i2.filterSliders[n];
+        std::printf("slider %d: %.128s  [%.128s .. %.128s]  default %.2f\n", n + 1, s.label,
+                    s.minLabel, s.maxLabel, double(s.defaultValue));
+    }
+    return kExitOK;
+}

@@ -1,0 +1,108 @@
+// cmd_thumbnail.cpp - hyhost thumbnail: the plug-in's placeholder frame.
+#include <cstdio>
+
+#include "cmd_common.h"
+#include "commands.h"
+#include "frame_supplier.h"
+#include "host_session.h"
+#include "platform/PNGFile.h"
+
+namespace {
+
+CommandSpec thumbnailSpec() {
+    CommandSpec spec{"thumbnail", "[INPUT] -o OUTPUT.png [OPTIONS]",
+                     "Asks the plug-in for its placeholder frame of INPUT (or the default clip):\n"
+                     "the frame at --offset from --start, rendered with the effect, as a PNG.",
+                     {{"o", "OUTPUT", "the PNG to write (required)"},
+                      {"offset", "N", "frame of the render to show (default 0)"}}};
+    for (const OptionSpec& row : HostOptionRows()) spec.options.push_back(row);
+    spec.options.push_back(kHelpOption);
+    return spec;
+}
+
+}  // namespace
+
+int RunThumbnail(int argc, char** argv) {
+    const CommandSpec spec = thumbnailSpec();
+    ParsedOptions options;
+    std::string error;
+    if (!ParseOptions(spec, argc, argv, options, error)) return UsageError(spec, error);
+    if (options.Has("help")) {
+        PrintHelp(spec);
+        return kExitOK;
+    }
+    if (options.Positional().size() > 1) return UsageError(spec, "one INPUT at most");
+    if (!options.Has("o") || options.Get("o").empty()) return UsageError(spec, "-o OUTPUT.png is needed");
+    HostSettings host;
+    if (!ReadHostSettings(options, host, error)) return UsageError(spec, error);
+    const auto offset = options.Integer("offset", 0, 0, 0x7fffffff, error);
+    if (!offset) return UsageError(spec, error);
+
+    const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input);
+    if (!source) return kExitBadInput;
+    if (!ResolveRange(source->Info(), host, error)) {
+        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        return kExitBadInput;
+    }
+    if (*offset >= host.frames) {
+        std::fprintf(stderr, "hyhost: --offset %lld is past the %lld frames of the render\n",
+                     (long long)*offset, (long long)host.frames);
+        return kExitBadInput;
+    }
+    HYPluginEntryProc entry = LoadEntryOrComplain(options);
+    if (!entry) return kExitBadBundle;
+    if (!OpenTrace(options, host.trace)) return kExitBadOutput;
+
+    FrameSupplier frames(*source, nullptr);
+    HostSession session(entry, &frames);
+    session.trace = host.trace;
+    session.filterInfo = HYPluginFilterInfo{{host.sliders[0], host.sliders[1], host.sliders[2]},
+                                            host.fadeIn, host.fadeOut};
+    session.params.startFrame = int32_t(host.start);
+    session.params.frameCount = int32_t(host.frames);
+    session.params.proxyOnly = host.proxy;
+    session.params.frameRect = Rect{0, 0, int16_t(host.height), int16_t(host.width)};
+    session.info2.selectedFrames = int32_t(host.frames);
+    GWorldPtr output = NewFrameImage(host.width, host.height);
+    if (!output) {
+        std::fprintf(stderr, "hyhost: out of memory for the output frame\n");
+        return kExitFailure;
+    }
+    session.params.frame = output;
+    session.StartOutputSound(0);
+
+    int status = kExitOK;
+    if (session.Call(kPlugGetInfo) != kPluginOK) {
+        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself\n");
+        status = kExitPluginFailed;
+    }
+    const auto blocksBefore = session.LiveBlocks();
+    session.info.bestThumbOffset = int32_t(*offset);
+    const int32_t result = status == kExitOK ? session.Call(kPlugFilePlaceHolder) : kPluginOK;
+    if (status == kExitOK && result != kPluginOK) {
+        std::fprintf(stderr, "hyhost: the plug-in could not make its placeholder (result %d)\n", int(result));
+        status = kExitPluginFailed;
+    }
+    if (status == kExitOK && !session.FrameError().empty()) {
+        // The placeholder does not report its frame's failure; the host does.
+        std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
+        status = kExitBadInput;
+    }
+    if (status == kExitOK) {
+        if (!PlatformWritePortPNG(options.Get("o"), output, &error)) {
+            std::fprintf(stderr, "hyhost: cannot write %s: %s\n", options.Get("o").c_str(), error.c_str());
+            status = kExitBadOutput;
+        } else {
+            std::fprintf(stderr, "hyhost: wrote %s\n", options.Get("o").c_str());
+        }
+    }
+    if (session.FramesHeld() > 0 || session.LiveBlocks().size() > blocksBefore.size()) {
+        std::fprintf(stderr, "hyhost: the plug-in kept frames or memory after its placeholder\n");
+        if (status == kExitOK) status = kExitContract;
+    }
+    session.params.frame = nullptr;
+    DisposeGWorld(output);
+    if (host.trace && host.trace != stderr) std::fclose(host.trace);
+    return status;
+}

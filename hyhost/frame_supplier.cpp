@@ -1,0 +1,98 @@
+// frame_supplier.cpp - frames decoded ahead of the plug-in's requests.
+#include "frame_supplier.h"
+
+namespace {
+// Frames decoded ahead at most: enough to hide a slow frame, little memory.
+constexpr size_t kReadAheadFrames = 4;
+}  // namespace
+
+GWorldPtr NewFrameImage(int width, int height) {
+    const Rect bounds{0, 0, int16_t(height), int16_t(width)};
+    GWorldPtr image = nullptr;
+    if (NewGWorld(&image, 32, &bounds, nullptr, nullptr, 0) != noErr) return nullptr;
+    return image;
+}
+
+FrameSupplier::FrameSupplier(FrameSource& source,
+                             std::function<std::unique_ptr<FrameSource>()> reopen)
+    : source_(source), reopen_(std::move(reopen)) {}
+
+FrameSupplier::~FrameSupplier() {
+    {
+        std::lock_guard g(lock_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    for (Item& item : ready_) DisposeGWorld(item.frame.image);
+}
+
+void FrameSupplier::StartReadAhead(int64_t first, int64_t count, int width, int height) {
+    readingAhead_ = true;
+    workerDone_ = false;
+    worker_ = std::thread([=, this] { readAhead(first, count, width, height); });
+}
+
+bool FrameSupplier::readNow(FrameSource& from, int64_t n, int width, int height,
+                            DeliveredFrame& out, std::string& error) {
+    out.number = n;
+    out.image = NewFrameImage(width, height);
+    if (!out.image) {
+        error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
+        return false;
+    }
+    if (!from.ReadFrame(n, out.image, out.audio, error)) {
+        DisposeGWorld(out.image);
+        out.image = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void FrameSupplier::readAhead(int64_t first, int64_t count, int width, int height) {
+    for (int64_t n = first; n < first + count; ++n) {
+        {
+            std::unique_lock g(lock_);
+            changed_.wait(g, [&] { return stop_ || ready_.size() < kReadAheadFrames; });
+            if (stop_) break;
+        }
+        Item item;
+        item.width = width;
+        item.height = height;
+        const bool ok = readNow(source_, n, width, height, item.frame, item.error);
+        std::lock_guard g(lock_);
+        ready_.push_back(std::move(item));
+        changed_.notify_all();
+        if (!ok) break;  // the reader is stuck; its message waits for the plug-in's request
+    }
+    std::lock_guard g(lock_);
+    workerDone_ = true;
+    changed_.notify_all();
+}
+
+bool FrameSupplier::Get(int64_t n, int width, int height, DeliveredFrame& out, std::string& error) {
+    if (!readingAhead_) return readNow(source_, n, width, height, out, error);
+    {
+        std::unique_lock g(lock_);
+        changed_.wait(g, [&] { return !ready_.empty() || workerDone_; });
+        if (!ready_.empty() && ready_.front().frame.number == n && ready_.front().width == width &&
+            ready_.front().height == height) {
+            Item item = std::move(ready_.front());
+            ready_.pop_front();
+            changed_.notify_all();
+            if (!item.error.empty()) {
+                error = item.error;
+                return false;
+            }
+            out = std::move(item.frame);
+            return true;
+        }
+    }
+    // Out of order: a second reader, so that the read-ahead keeps its place.
+    if (!randomAccess_ && reopen_) randomAccess_ = reopen_();
+    if (!randomAccess_) {
+        error = "frame " + std::to_string(n) + " was asked out of order and the clip cannot be reopened";
+        return false;
+    }
+    return readNow(*randomAccess_, n, width, height, out, error);
+}

@@ -1,0 +1,64 @@
+// frame_supplier.h - hands the host's frames out to the plug-in's GetFrame:
+// decoded ahead on a thread of its own when the order is known (a render
+// asks for its frames one after the other), read on demand otherwise.
+#ifndef HYHOST_FRAME_SUPPLIER_H
+#define HYHOST_FRAME_SUPPLIER_H
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame_source.h"
+
+struct DeliveredFrame {
+    int64_t number = -1;
+    GWorldPtr image = nullptr;  // the receiver owns it
+    std::vector<float> audio;
+};
+
+class FrameSupplier {
+public:
+    // reopen gives a second reader of the same clip for frames asked out of
+    // the decoded-ahead order; it may be empty when there is none.
+    FrameSupplier(FrameSource& source, std::function<std::unique_ptr<FrameSource>()> reopen);
+    ~FrameSupplier();
+    FrameSupplier(const FrameSupplier&) = delete;
+    FrameSupplier& operator=(const FrameSupplier&) = delete;
+
+    // Decodes frames first .. first + count - 1 at width x height ahead.
+    void StartReadAhead(int64_t first, int64_t count, int width, int height);
+    // Frame n at width x height; false with a message.
+    bool Get(int64_t n, int width, int height, DeliveredFrame& out, std::string& error);
+    const ClipInfo& Info() const { return source_.Info(); }
+
+private:
+    struct Item {
+        DeliveredFrame frame;
+        int width = 0, height = 0;
+        std::string error;  // set when the frame could not be read
+    };
+    void readAhead(int64_t first, int64_t count, int width, int height);
+    bool readNow(FrameSource& from, int64_t n, int width, int height, DeliveredFrame& out,
+                 std::string& error);
+
+    FrameSource& source_;
+    std::function<std::unique_ptr<FrameSource>()> reopen_;
+    std::unique_ptr<FrameSource> randomAccess_;
+    std::thread worker_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Item> ready_;
+    bool stop_ = false;
+    bool workerDone_ = true;
+    bool readingAhead_ = false;
+};
+
+// A new 32-bit offscreen image of width x height; nil when out of memory.
+GWorldPtr NewFrameImage(int width, int height);
+
+#endif

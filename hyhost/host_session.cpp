@@ -1,0 +1,185 @@
+// host_session.cpp - the host callbacks.
+#include "host_session.h"
+
+#include <algorithm>
+
+#include "platform/Memory.h"
+
+HostSession* HostSession::current_ = nullptr;
+
+namespace {
+
+// Adds the time of one callback to the session's total.
+class CallbackTimer {
+public:
+    explicit CallbackTimer(std::chrono::duration<double>& total)
+        : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~CallbackTimer() { total_ += std::chrono::steady_clock::now() - start_; }
+
+private:
+    std::chrono::duration<double>& total_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+HostSession::HostSession(HYPluginEntryProc entry, FrameSupplier* frames)
+    : entry_(entry), frames_(frames) {
+    current_ = this;
+    params.interfaceVersion = kHYPluginInterfaceVersion;
+    params.instance = reinterpret_cast<HYPluginInstance>(this);
+    params.procs = HYProcs{&newPtrClear, &disposePtr, &getFrame, &releaseFrame,
+                           &getFilterInfo, &releaseFilterInfo, &blit, &mixAudio};
+    params.getInfo = &info;
+    params.getInfo2 = &info2;
+    params.getInfo3 = &info3;
+}
+
+HostSession::~HostSession() {
+    // Frames the plug-in never gave back are the host's to dispose of.
+    for (auto& [cookie, frame] : liveFrames_) DisposeGWorld(frame.image);
+    if (current_ == this) current_ = nullptr;
+}
+
+int32_t HostSession::Call(HYPluginSelector selector) {
+    params.selector = selector;
+    current_ = this;
+    return entry_(0, &params);
+}
+
+void HostSession::StartOutputSound(int64_t samples) {
+    outputSound_.assign(size_t(samples) * kAudioChannels, 0.0f);
+}
+
+HostSession* HostSession::from(HYPluginInstance instance) {
+    return instance ? reinterpret_cast<HostSession*>(instance) : current_;
+}
+
+Ptr HostSession::newPtrClear(Size size) {
+    Ptr block = NewPtrClear(size);
+    if (block && current_) current_->blocks_[block] = size;
+    if (current_ && current_->trace) std::fprintf(current_->trace, "NewPtrClear %d\n", int(size));
+    return block;
+}
+
+void HostSession::disposePtr(Ptr block) {
+    HostSession* s = current_;
+    if (!block) return;
+    if (s) {
+        if (s->blocks_.erase(block) == 0) {
+            // Not one of ours, or freed twice: refused rather than trusted.
+            ++s->badDisposals_;
+            return;
+        }
+        if (s->trace) std::fprintf(s->trace, "DisposePtr\n");
+    }
+    DisposePtr(block);
+}
+
+HYPluginResult HostSession::getFrame(HYPluginInstance instance, int32_t frameNumber,
+                                     GWorldPtr* outImage, int16_t width, int16_t height,
+                                     HYRefDVQuality quality, int16_t* outVolume,
+                                     HYFrameCookie* outCookie) {
+    HostSession* s = from(instance);
+    CallbackTimer timer(s->callbackTime_);
+    if (s->trace) std::fprintf(s->trace, "GetFrame %d %dx%d quality %d\n", frameNumber, width, height, quality);
+    if (outVolume) *outVolume = 256;
+    if (!outImage || !outCookie) return kPluginBadParams;
+    *outImage = nullptr;
+    *outCookie = nullptr;
+    if (width <= 0 || height <= 0 || !s->frames_) return kPluginBadParams;
+    DeliveredFrame frame;
+    if (!s->frames_->Get(frameNumber, width, height, frame, s->frameError_)) return kPluginFailed;
+    auto cookie = reinterpret_cast<HYFrameCookie>(s->nextCookie_++);
+    *outImage = frame.image;
+    *outCookie = cookie;
+    s->liveFrames_[cookie] = std::move(frame);
+    return kPluginOK;
+}
+
+HYPluginResult HostSession::releaseFrame(HYPluginInstance instance, HYFrameCookie cookie) {
+    HostSession* s = from(instance);
+    CallbackTimer timer(s->callbackTime_);
+    if (s->trace) std::fprintf(s->trace, "ReleaseFrame\n");
+    if (!cookie) return kPluginOK;  // the release after a failed request
+    auto it = s->liveFrames_.find(cookie);
+    if (it == s->liveFrames_.end()) {
+        ++s->badReleases_;
+        return kPluginBadParams;
+    }
+    DisposeGWorld(it->second.image);
+    s->liveFrames_.erase(it);
+    return kPluginOK;
+}
+
+HYPluginResult HostSession::getFilterInfo(HYPluginInstance instance, HYPluginFilterInfo** outInfo) {
+    HostSession* s = from(instance);
+    if (s->trace)
+        std::fprintf(s->trace, "GetFilterInfo fade-in %d fade-out %d\n", s->filterInfo.fadeInFrames,
+                     s->filterInfo.fadeOutFrames);
+    if (!outInfo) return kPluginBadParams;
+    *outInfo = &s->filterInfo;
+    return kPluginOK;
+}
+
+void HostSession::releaseFilterInfo(HYPluginInstance instance, HYPluginFilterInfo*) {
+    HostSession* s = from(instance);
+    if (s->trace) std::fprintf(s->trace, "ReleaseFilterInfo\n");
+}
+
+void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
+                 const Rect& dstRect, int opacity) {
+    Rect sb, db;
+    GetPixBounds(source, &sb);
+    GetPixBounds(destination, &db);
+    const int sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+    const int dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    opacity = std::clamp(opacity, 0, 255);
+    auto* sBase = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(source));
+    auto* dBase = reinterpret_cast<uint8_t*>(GetPixBaseAddr(destination));
+    const int32_t sRow = GetPixRowBytes(source), dRow = GetPixRowBytes(destination);
+    const int top = std::max<int>(dstRect.top, db.top), bottom = std::min<int>(dstRect.bottom, db.bottom);
+    const int left = std::max<int>(dstRect.left, db.left), right = std::min<int>(dstRect.right, db.right);
+    for (int v = top; v < bottom; ++v) {
+        const int sv = srcRect.top + int(int64_t(v - dstRect.top) * sh / dh);
+        if (sv < sb.top || sv >= sb.bottom) continue;
+        const uint8_t* sRowPtr = sBase + intptr_t(sv - sb.top) * sRow;
+        uint8_t* d = dBase + intptr_t(v - db.top) * dRow + intptr_t(left - db.left) * 4;
+        for (int h = left; h < right; ++h, d += 4) {
+            const int sh2 = srcRect.left + int(int64_t(h - dstRect.left) * sw / dw);
+            if (sh2 < sb.left || sh2 >= sb.right) continue;
+            const uint8_t* p = sRowPtr + intptr_t(sh2 - sb.left) * 4;
+            for (int i = 0; i < 4; ++i)
+                d[i] = uint8_t((p[i] * opacity + d[i] * (255 - opacity) + 127) / 255);
+        }
+    }
+}
+
+HYPluginResult HostSession::blit(PixMapHandle source, PixMapHandle destination, const Rect* srcRect,
+                                 const Rect* dstRect, int16_t opacity) {
+    HostSession* s = current_;
+    if (s && s->trace) std::fprintf(s->trace, "Blit opacity %d\n", opacity);
+    if (!source || !destination || !srcRect || !dstRect) return kPluginBadParams;
+    if (!GetPixBaseAddr(source) || !GetPixBaseAddr(destination)) return kPluginBadParams;
+    if (s) {
+        CallbackTimer timer(s->callbackTime_);
+        BlendPixels(source, destination, *srcRect, *dstRect, opacity);
+    } else {
+        BlendPixels(source, destination, *srcRect, *dstRect, opacity);
+    }
+    return kPluginOK;
+}
+
+HYPluginResult HostSession::mixAudio(HYPluginInstance instance, HYFrameCookie cookie, int32_t level) {
+    HostSession* s = from(instance);
+    CallbackTimer timer(s->callbackTime_);
+    if (s->trace) std::fprintf(s->trace, "MixAudio %d\n", level);
+    auto it = s->liveFrames_.find(cookie);
+    if (it == s->liveFrames_.end()) return kPluginBadParams;
+    const std::vector<float>& in = it->second.audio;
+    const float gain = float(level) / 256.0f;
+    const size_t n = std::min(in.size(), s->outputSound_.size());
+    for (size_t i = 0; i < n; ++i) s->outputSound_[i] += in[i] * gain;
+    return kPluginOK;
+}

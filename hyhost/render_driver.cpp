@@ -1,0 +1,253 @@
+// render_driver.cpp - the render loop, the encoder behind it, and the check
+// of the plug-in's side of the contract afterwards.
+#include "render_driver.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "commands.h"
+#include "frame_supplier.h"
+#include "host_session.h"
+#include "progress.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Encodes finished frames on a thread of its own and hands their images
+// back for the next frames.
+class EncoderThread {
+public:
+    explicit EncoderThread(VideoOutput& output) : output_(output), worker_([this] { run(); }) {}
+    ~EncoderThread() {
+        Close();
+        for (GWorldPtr image : free_) DisposeGWorld(image);
+    }
+
+    // An image to render the next frame into.
+    GWorldPtr TakeImage(int width, int height) {
+        std::unique_lock g(lock_);
+        changed_.wait(g, [&] { return !free_.empty() || inFlight_ < kInFlight || failed_; });
+        if (!free_.empty()) {
+            GWorldPtr image = free_.front();
+            free_.pop_front();
+            return image;
+        }
+        ++inFlight_;
+        g.unlock();
+        return NewFrameImage(width, height);
+    }
+
+    // False once the encoder has failed (its message is in Error()).
+    bool Push(GWorldPtr image, std::vector<float> sound) {
+        std::lock_guard g(lock_);
+        if (failed_) {
+            free_.push_back(image);
+            return false;
+        }
+        queue_.push_back({image, std::move(sound)});
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until every queued frame is written; false when one failed.
+    bool Close() {
+        {
+            std::lock_guard g(lock_);
+            closing_ = true;
+            changed_.notify_all();
+        }
+        if (worker_.joinable()) worker_.join();
+        return !failed_;
+    }
+    const std::string& Error() const { return error_; }
+
+private:
+    static constexpr int kInFlight = 4;
+    struct Job {
+        GWorldPtr image;
+        std::vector<float> sound;
+    };
+
+    void run() {
+        while (true) {
+            Job job;
+            {
+                std::unique_lock g(lock_);
+                changed_.wait(g, [&] { return !queue_.empty() || closing_; });
+                if (queue_.empty()) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            std::string error;
+            const bool ok = failed_ || output_.WriteFrame(job.image, job.sound, error);
+            std::lock_guard g(lock_);
+            if (!ok && !failed_) {
+                failed_ = true;
+                error_ = error;
+            }
+            free_.push_back(job.image);
+            changed_.notify_all();
+        }
+    }
+
+    VideoOutput& output_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::deque<GWorldPtr> free_;
+    int inFlight_ = 0;
+    bool closing_ = false;
+    bool failed_ = false;
+    std::string error_;
+    std::thread worker_;  // last: starts when the rest is ready
+};
+
+// What the plug-in left behind: frames it kept, blocks it did not free.
+bool CheckContract(const HostSession& session, const std::map<Ptr, Size>& before, bool debug) {
+    bool ok = true;
+    if (session.FramesHeld() > 0) {
+        std::fprintf(stderr, "hyhost: the plug-in kept %zu frame(s) without releasing them\n",
+                     session.FramesHeld());
+        ok = false;
+    }
+    size_t leaked = 0;
+    Size bytes = 0;
+    for (const auto& [block, size] : session.LiveBlocks()) {
+        if (before.count(block)) continue;
+        ++leaked;
+        bytes += size;
+        if (debug) std::fprintf(stderr, "hyhost: block of %d bytes never freed\n", int(size));
+    }
+    if (leaked) {
+        std::fprintf(stderr, "hyhost: the plug-in left %zu block(s) (%d bytes) unfreed after the render%s\n",
+                     leaked, int(bytes), debug ? "" : " (--debug lists them)");
+        ok = false;
+    }
+    if (session.BadReleases() || session.BadDisposals()) {
+        std::fprintf(stderr, "hyhost: the plug-in released %d frame(s) and freed %d block(s) it never got\n",
+                     session.BadReleases(), session.BadDisposals());
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
+    if (s.start < 0 || s.start >= clip.frameCount) {
+        error = "--start " + std::to_string(s.start) + " is outside " + clip.name + ", which has frames 0 to " +
+                std::to_string(clip.frameCount - 1);
+        return false;
+    }
+    const int64_t left = clip.frameCount - s.start;
+    if (s.frames == 0) s.frames = left;
+    if (s.frames < 0 || s.frames > left) {
+        error = "--frames " + std::to_string(s.frames) + " from frame " + std::to_string(s.start) +
+                " runs past the end of " + clip.name + " (" + std::to_string(left) + " frames left)";
+        return false;
+    }
+    if (s.width == 0) {
+        s.width = clip.width;
+        s.height = clip.height;
+    }
+    return true;
+}
+
+int RunRenderJob(RenderJob& job) {
+    const HostSettings& hs = job.host;
+    const ClipInfo& clip = job.source->Info();
+    FrameSupplier frames(*job.source, job.reopen);
+    HostSession session(job.entry, &frames);
+    session.trace = hs.trace;
+    session.filterInfo = HYPluginFilterInfo{{hs.sliders[0], hs.sliders[1], hs.sliders[2]}, hs.fadeIn, hs.fadeOut};
+    session.params.startFrame = int32_t(hs.start);
+    session.params.frameCount = int32_t(hs.frames);
+    session.params.proxyOnly = hs.proxy;
+    session.params.frameRect = Rect{0, 0, int16_t(hs.height), int16_t(hs.width)};
+    session.info2.selectedFrames = int32_t(hs.frames);
+
+    // The description first, as a host asks for it before it renders.
+    int32_t result = session.Call(kPlugGetInfo);
+    if (result != kPluginOK) {
+        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself (result %d)\n", int(result));
+        return kExitPluginFailed;
+    }
+    const std::map<Ptr, Size> blocksBefore = session.LiveBlocks();
+
+    std::string error;
+    std::unique_ptr<VideoOutput> output = OpenVideoOutput(job.output, error);
+    if (!output) {
+        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        return kExitBadOutput;
+    }
+    EncoderThread encoder(*output);
+    frames.StartReadAhead(hs.start, hs.frames, hs.width, hs.height);
+
+    const auto started = Clock::now();
+    std::chrono::duration<double> inFrames{0};
+    int exitCode = kExitOK;
+    result = session.Call(kPlugInitialize);
+    if (result != kPluginOK) {
+        std::fprintf(stderr, "hyhost: the plug-in could not start the render (result %d)\n", int(result));
+        exitCode = kExitPluginFailed;
+    }
+    Progress progress(hs.frames);
+    for (int64_t r = 0; exitCode == kExitOK && r < hs.frames; ++r) {
+        GWorldPtr target = encoder.TakeImage(hs.width, hs.height);
+        if (!target) {
+            std::fprintf(stderr, "hyhost: out of memory for the output frame\n");
+            exitCode = kExitFailure;
+            break;
+        }
+        session.params.frame = target;
+        session.params.renderFrame = int32_t(r);
+        session.StartOutputSound(AudioSamplesOfFrame(r, clip.frameRate));
+        const auto t0 = Clock::now();
+        result = session.Call(kPlugDoFrame);
+        inFrames += Clock::now() - t0;
+        if (result != kPluginOK) {
+            encoder.Push(target, {});
+            if (!session.FrameError().empty()) {
+                std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
+                exitCode = kExitBadInput;
+            } else {
+                std::fprintf(stderr, "hyhost: the plug-in failed on frame %lld (result %d)\n",
+                             (long long)(hs.start + r), int(result));
+                exitCode = kExitPluginFailed;
+            }
+            break;
+        }
+        if (!encoder.Push(target, session.OutputSound())) break;
+        progress.Update(r + 1);
+    }
+    progress.Finish();
+    session.params.frame = nullptr;
+    session.Call(kPlugTerminate);
+
+    if (!encoder.Close() && exitCode == kExitOK) {
+        std::fprintf(stderr, "hyhost: %s\n", encoder.Error().c_str());
+        exitCode = kExitBadOutput;
+    }
+    if (exitCode == kExitOK && !output->Finish(error)) {
+        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        exitCode = kExitBadOutput;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    if (!CheckContract(session, blocksBefore, hs.debug) && exitCode == kExitOK) exitCode = kExitContract;
+
+    if (exitCode == kExitOK || exitCode == kExitContract) {
+        std::fprintf(stderr, "hyhost: wrote %lld frames to %s\n", (long long)hs.frames, job.output.path.c_str());
+        if (hs.stats) {
+            const double plugin = (inFrames - session.CallbackTime()).count();
+            std::fprintf(stderr,
+                         "hyhost: %.2f s, %.1f fps; the plug-in's own work %.2f ms a frame, %.1f%% of the frame time\n",
+                         seconds, double(hs.frames) / seconds, 1000.0 * plugin / double(hs.frames),
+                         100.0 * plugin / seconds);
+        }
+    }
+    return exitCode;
+}

@@ -1,0 +1,44 @@
+// render_driver.h - a whole render through the plug-in: the description,
+// kPlugInitialize, one kPlugDoFrame per frame, kPlugTerminate. Frames are
+// decoded ahead and encoded behind on threads of their own; the plug-in is
+// called from this thread only, one call at a time.
+#ifndef HYHOST_RENDER_DRIVER_H
+#define HYHOST_RENDER_DRIVER_H
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "HYPlugin.h"
+#include "frame_source.h"
+#include "video_output.h"
+
+struct HostSettings {
+    int64_t start = 0;
+    int64_t frames = 0;  // 0: to the clip's end
+    int width = 0;       // 0: the clip's size
+    int height = 0;
+    bool proxy = false;
+    int32_t fadeIn = 0;
+    int32_t fadeOut = 0;
+    float sliders[3] = {0.5f, 0.5f, 0.5f};
+    FILE* trace = nullptr;
+    bool debug = false;  // lists every block the plug-in left behind
+    bool stats = false;  // times the render and the plug-in's part of it
+};
+
+struct RenderJob {
+    HYPluginEntryProc entry = nullptr;
+    FrameSource* source = nullptr;
+    std::function<std::unique_ptr<FrameSource>()> reopen;
+    HostSettings host;
+    OutputSettings output;
+};
+
+// Checks the frame range against the clip; false with a message.
+bool ResolveRange(const ClipInfo& clip, HostSettings& settings, std::string& error);
+// Runs the render; the exit status of hyhost (commands.h).
+int RunRenderJob(RenderJob& job);
+
+#endif

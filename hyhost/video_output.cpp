@@ -1,0 +1,379 @@
+// video_output.cpp - encoded files through FFmpeg's libraries, and PNG
+// sequences; both written beside the target and moved into place at the end.
+#include "video_output.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/PNGFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// A hidden name beside the target, so that the final rename stays on one file system.
+fs::path temporaryBeside(const fs::path& target, const std::string& suffix) {
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    return dir / ("." + target.filename().string() + ".hyhost-" + std::to_string(getpid()) + suffix);
+}
+
+bool checkDirectory(const fs::path& target, std::string& error) {
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        error = "cannot write " + target.string() + ": no folder " + dir.string();
+        return false;
+    }
+    if (access(dir.c_str(), W_OK) != 0) {
+        error = "cannot write " + target.string() + ": the folder " + dir.string() + " is not writable";
+        return false;
+    }
+    return true;
+}
+
+// ---- PNG sequences ---------------------------------------------------------
+
+class PNGSequence : public VideoOutput {
+public:
+    ~PNGSequence() override {
+        std::error_code ec;
+        if (!tempDir_.empty()) fs::remove_all(tempDir_, ec);
+    }
+
+    bool Open(const OutputSettings& settings, std::string& error) {
+        pattern_ = settings.path;
+        if (!checkDirectory(pattern_, error)) return false;
+        char probe[4096];
+        if (av_get_frame_filename2(probe, sizeof probe, pattern_.filename().c_str(), 1, 0) < 0) {
+            error = "the image sequence name " + pattern_.string() +
+                    " needs one frame number, written %d or %04d";
+            return false;
+        }
+        std::string dir = temporaryBeside(pattern_, "-XXXXXX").string();
+        if (!mkdtemp(dir.data())) {
+            error = "cannot write " + pattern_.string() + ": cannot make a temporary folder beside it";
+            return false;
+        }
+        tempDir_ = dir;
+        return true;
+    }
+
+    bool WriteFrame(GWorldPtr image, const std::vector<float>&, std::string& error) override {
+        // Numbered from 1, as FFmpeg numbers the files it writes.
+        char name[4096];
+        av_get_frame_filename2(name, sizeof name, pattern_.filename().c_str(), int(++count_), 0);
+        names_.push_back(name);
+        if (!PlatformWritePortPNG((tempDir_ / name).string(), image, &error)) {
+            error = "cannot write " + (pattern_.parent_path() / name).string() + ": " + error;
+            return false;
+        }
+        return true;
+    }
+
+    bool Finish(std::string& error) override {
+        const fs::path dir = pattern_.has_parent_path() ? pattern_.parent_path() : fs::path(".");
+        for (const std::string& name : names_) {
+            std::error_code ec;
+            fs::rename(tempDir_ / name, dir / name, ec);
+            if (ec) {
+                error = "cannot move " + name + " into " + dir.string() + ": " + ec.message();
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    fs::path pattern_;
+    fs::path tempDir_;
+    std::vector<std::string> names_;
+    int64_t count_ = 0;
+};
+
+// ---- encoded files ---------------------------------------------------------
+
+class EncodedFile : public VideoOutput {
+public:
+    ~EncodedFile() override {
+        if (format_ && format_->pb) avio_closep(&format_->pb);
+        std::error_code ec;
+        if (!finished_ && !temp_.empty()) fs::remove(temp_, ec);
+        avformat_free_context(format_);
+        avcodec_free_context(&video_);
+        avcodec_free_context(&audio_);
+        av_frame_free(&picture_);
+        av_frame_free(&sound_);
+        av_packet_free(&packet_);
+        sws_freeContext(sws_);
+        swr_free(&swr_);
+        if (fifo_) av_audio_fifo_free(fifo_);
+    }
+
+    bool Open(const OutputSettings& settings, std::string& error) {
+        target_ = settings.path;
+        if (!checkDirectory(target_, error)) return false;
+        const AVOutputFormat* of = av_guess_format(nullptr, target_.c_str(), nullptr);
+        if (!of) {
+            error = "cannot tell the video format of " + target_.string() +
+                    " from its name (try .mp4, .mkv or .mov, or out_%04d.png for images)";
+            return false;
+        }
+        temp_ = temporaryBeside(target_, target_.extension().string());
+        if (avformat_alloc_output_context2(&format_, of, nullptr, temp_.c_str()) < 0) {
+            error = "cannot set up " + target_.string();
+            return false;
+        }
+        if (!openVideo(settings, of, error)) return false;
+        if (settings.withAudio && of->audio_codec != AV_CODEC_ID_NONE) openAudio(of);
+
+        int r = avio_open(&format_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
+        if (r < 0) {
+            error = "cannot write " + target_.string() + ": " + avError(r);
+            return false;
+        }
+        r = avformat_write_header(format_, nullptr);
+        if (r < 0) {
+            error = "cannot write " + target_.string() + ": " + avError(r);
+            return false;
+        }
+        packet_ = av_packet_alloc();
+        return packet_ != nullptr;
+    }
+
+    bool WriteFrame(GWorldPtr image, const std::vector<float>& audio, std::string& error) override {
+        if (av_frame_make_writable(picture_) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        PixMapHandle pm = GetGWorldPixMap(image);
+        const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm)), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {GetPixRowBytes(pm), 0, 0, 0};
+        sws_scale(sws_, src, srcStride, 0, video_->height, picture_->data, picture_->linesize);
+        picture_->pts = frames_++;
+        if (!encode(video_, videoStream_, picture_, error)) return false;
+        return !audio_ || writeSound(audio, error);
+    }
+
+    bool Finish(std::string& error) override {
+        if (audio_) {
+            if (!drainSound(true, error)) return false;
+            if (!encode(audio_, audioStream_, nullptr, error)) return false;
+        }
+        if (!encode(video_, videoStream_, nullptr, error)) return false;
+        int r = av_write_trailer(format_);
+        if (r >= 0) r = avio_closep(&format_->pb);
+        if (r < 0) {
+            error = "cannot finish " + target_.string() + ": " + avError(r);
+            return false;
+        }
+        std::error_code ec;
+        fs::rename(temp_, target_, ec);
+        if (ec) {
+            error = "cannot move the finished video to " + target_.string() + ": " + ec.message();
+            return false;
+        }
+        finished_ = true;
+        return true;
+    }
+
+private:
+    static const AVCodec* chooseVideoEncoder(const OutputSettings& s, const AVOutputFormat* of) {
+        if (!s.codec.empty()) return avcodec_find_encoder_by_name(s.codec.c_str());
+        if (of->video_codec == AV_CODEC_ID_H264)
+            if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264")) return x264;
+        if (const AVCodec* c = avcodec_find_encoder(of->video_codec)) return c;
+        return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    }
+
+    bool openVideo(const OutputSettings& s, const AVOutputFormat* of, std::string& error) {
+        const AVCodec* codec = chooseVideoEncoder(s, of);
+        if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
+            error = "no video encoder named '" + s.codec + "' (see 'ffmpeg -encoders')";
+            return false;
+        }
+        video_ = avcodec_alloc_context3(codec);
+        video_->width = s.width;
+        video_->height = s.height;
+        video_->time_base = AVRational{s.frameRate.den, s.frameRate.num};
+        video_->framerate = AVRational{s.frameRate.num, s.frameRate.den};
+        video_->pix_fmt = AV_PIX_FMT_YUV420P;
+        if (codec->pix_fmts) {
+            video_->pix_fmt = codec->pix_fmts[0];
+            for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+                if (*p == AV_PIX_FMT_YUV420P) video_->pix_fmt = *p;
+        }
+        video_->thread_count = 0;
+        if (codec->id == AV_CODEC_ID_MPEG4) video_->bit_rate = int64_t(s.width) * s.height * 8;
+        if (of->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (!s.preset.empty()) av_opt_set(video_->priv_data, "preset", s.preset.c_str(), 0);
+        if (s.crf >= 0) av_opt_set_int(video_->priv_data, "crf", s.crf, 0);
+        int r = avcodec_open2(video_, codec, nullptr);
+        if (r < 0) {
+            error = std::string("cannot open the video encoder ") + codec->name + ": " + avError(r);
+            return false;
+        }
+        videoStream_ = avformat_new_stream(format_, nullptr);
+        avcodec_parameters_from_context(videoStream_->codecpar, video_);
+        videoStream_->time_base = video_->time_base;
+        videoStream_->avg_frame_rate = video_->framerate;
+
+        picture_ = av_frame_alloc();
+        picture_->format = video_->pix_fmt;
+        picture_->width = s.width;
+        picture_->height = s.height;
+        if (av_frame_get_buffer(picture_, 0) < 0) {
+            error = "out of memory";
+            return false;
+        }
+        sws_ = sws_getContext(s.width, s.height, AV_PIX_FMT_ARGB, s.width, s.height, video_->pix_fmt,
+                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws_) {
+            error = "cannot convert pictures for the encoder";
+            return false;
+        }
+        return true;
+    }
+
+    // Sound is a bonus: a container whose sound encoder is missing gets none.
+    void openAudio(const AVOutputFormat* of) {
+        const AVCodec* codec = avcodec_find_encoder(of->audio_codec);
+        if (!codec) return;
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        ctx->sample_rate = kAudioRate;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        av_channel_layout_copy(&ctx->ch_layout, &stereo);
+        ctx->bit_rate = 160000;
+        ctx->time_base = AVRational{1, kAudioRate};
+        if (of->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(ctx, codec, nullptr) < 0 ||
+            swr_alloc_set_opts2(&swr_, &ctx->ch_layout, ctx->sample_fmt, kAudioRate, &stereo,
+                                AV_SAMPLE_FMT_FLT, kAudioRate, 0, nullptr) < 0 ||
+            swr_init(swr_) < 0) {
+            avcodec_free_context(&ctx);
+            swr_free(&swr_);
+            return;
+        }
+        audio_ = ctx;
+        frameSize_ = audio_->frame_size > 0 ? audio_->frame_size : 1024;
+        fifo_ = av_audio_fifo_alloc(audio_->sample_fmt, kAudioChannels, frameSize_ * 4);
+        sound_ = av_frame_alloc();
+        audioStream_ = avformat_new_stream(format_, nullptr);
+        avcodec_parameters_from_context(audioStream_->codecpar, audio_);
+        audioStream_->time_base = audio_->time_base;
+    }
+
+    bool writeSound(const std::vector<float>& audio, std::string& error) {
+        const int count = int(audio.size() / kAudioChannels);
+        if (count > 0) {
+            uint8_t** converted = nullptr;
+            if (av_samples_alloc_array_and_samples(&converted, nullptr, kAudioChannels, count,
+                                                   audio_->sample_fmt, 0) < 0) {
+                error = "out of memory";
+                return false;
+            }
+            const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(audio.data())};
+            const int got = swr_convert(swr_, converted, count, in, count);
+            if (got > 0) av_audio_fifo_write(fifo_, reinterpret_cast<void**>(converted), got);
+            av_freep(&converted[0]);
+            av_freep(&converted);
+        }
+        return drainSound(false, error);
+    }
+
+    // Encodes whole encoder frames from the queue; at the end the rest too.
+    bool drainSound(bool atEnd, std::string& error) {
+        while (av_audio_fifo_size(fifo_) >= frameSize_ || (atEnd && av_audio_fifo_size(fifo_) > 0)) {
+            const int n = std::min(av_audio_fifo_size(fifo_), frameSize_);
+            av_frame_unref(sound_);
+            sound_->nb_samples = n;
+            sound_->format = audio_->sample_fmt;
+            sound_->sample_rate = kAudioRate;
+            av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
+            if (av_frame_get_buffer(sound_, 0) < 0) {
+                error = "out of memory";
+                return false;
+            }
+            av_audio_fifo_read(fifo_, reinterpret_cast<void**>(sound_->data), n);
+            sound_->pts = samples_;
+            samples_ += n;
+            if (!encode(audio_, audioStream_, sound_, error)) return false;
+        }
+        return true;
+    }
+
+    bool encode(AVCodecContext* ctx, AVStream* stream, const AVFrame* frame, std::string& error) {
+        int r = avcodec_send_frame(ctx, frame);
+        if (r < 0 && r != AVERROR_EOF) {
+            error = "cannot encode " + target_.string() + ": " + avError(r);
+            return false;
+        }
+        while ((r = avcodec_receive_packet(ctx, packet_)) >= 0) {
+            av_packet_rescale_ts(packet_, ctx->time_base, stream->time_base);
+            packet_->stream_index = stream->index;
+            r = av_interleaved_write_frame(format_, packet_);
+            if (r < 0) {
+                error = "cannot write " + target_.string() + ": " + avError(r);
+                return false;
+            }
+        }
+        if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) {
+            error = "cannot encode " + target_.string() + ": " + avError(r);
+            return false;
+        }
+        return true;
+    }
+
+    fs::path target_, temp_;
+    bool finished_ = false;
+    AVFormatContext* format_ = nullptr;
+    AVCodecContext* video_ = nullptr;
+    AVCodecContext* audio_ = nullptr;
+    AVStream* videoStream_ = nullptr;
+    AVStream* audioStream_ = nullptr;
+    AVFrame* picture_ = nullptr;
+    AVFrame* sound_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    AVAudioFifo* fifo_ = nullptr;
+    int frameSize_ = 1024;
+    int64_t frames_ = 0;
+    int64_t samples_ = 0;
+};
+
+}  // namespace
+
+bool IsImageSequence(const std::string& path) {
+    const std::string ext = fs::path(path).extension().string();
+    return path.find('%') != std::string::npos &&
+           (ext == ".png" || ext == ".PNG");
+}
+
+std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error) {
+    av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not for the user
+    if (IsImageSequence(settings.path)) {
+        auto out = std::make_unique<PNGSequence>();
+        if (!out->Open(settings, error)) return nullptr;
+        return out;
+    }
+    auto out = std::make_unique<EncodedFile>();
+    if (!out->Open(settings, error)) return nullptr;
+    return out;
+}

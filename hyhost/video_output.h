@@ -1,0 +1,38 @@
+// video_output.h - where rendered frames go: an encoded video file (H.264
+// in MP4 by default, any encoder FFmpeg has by option) with its sound, or a
+// PNG sequence (a name with %d in it). Nothing appears under the target's
+// name until Finish succeeds: the frames go to a temporary file (or folder)
+// beside it, which is renamed at the end and removed on failure.
+#ifndef HYHOST_VIDEO_OUTPUT_H
+#define HYHOST_VIDEO_OUTPUT_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame_source.h"
+
+struct OutputSettings {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    Rational frameRate;
+    bool withAudio = true;
+    std::string codec;   // encoder name; empty for the container's default
+    std::string preset;  // encoder options, where the encoder has them
+    int crf = -1;
+};
+
+class VideoOutput {
+public:
+    virtual ~VideoOutput() = default;  // an unfinished output is removed
+    // One frame: the image (bytes alpha, red, green, blue) and its sound.
+    virtual bool WriteFrame(GWorldPtr image, const std::vector<float>& audio, std::string& error) = 0;
+    // Flushes, closes and renames into place.
+    virtual bool Finish(std::string& error) = 0;
+};
+
+bool IsImageSequence(const std::string& path);
+std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error);
+
+#endif
