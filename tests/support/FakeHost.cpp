@@ -99,6 +99,7 @@ HYPluginResult FakeHost::getFrame(HYPluginInstance instance, int32_t frameNumber
     host->paintFrame(image, frameNumber);
     auto cookie = reinterpret_cast<HYFrameCookie>(host->nextCookie_++);
     host->liveFrames_[cookie] = image;
+    host->framesDelivered.push_back(image);
     *outImage = image;
     *outCookie = cookie;
     return kPluginOK;

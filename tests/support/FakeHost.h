@@ -34,6 +34,7 @@ public:
     std::vector<Size> allocations;  // sizes asked of NewPtrClear
     int disposals = 0;
     std::vector<int32_t> framesRequested;
+    std::vector<GWorldPtr> framesDelivered;  // the images GetFrame handed out
     std::vector<HYRefDVQuality> qualities;
     std::vector<Size> requestedSizes;  // width << 16 | height
     int framesReleased = 0;

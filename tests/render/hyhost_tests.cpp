@@ -1,0 +1,280 @@
+// hyhost end to end: a real clip made with FFmpeg's libraries goes through
+// the plug-in and comes back with its frames and sound; frames outside the
+// fades are the effect of the decoded input, pixel for pixel, and inside
+// them the blend follows the fade; bad input fails cleanly.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "PixelCMYReference.h"
+#include "platform/PNGFile.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BinDir() {
+    const char* dir = std::getenv("ZOR_BIN_DIR");
+    return dir ? dir : ".";
+}
+
+struct RunResult {
+    int status;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs hyhost with the arguments (a shell word list) and a preferences folder.
+RunResult RunHyhost(const std::string& args, const fs::path& prefs, const fs::path& dir) {
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = "XDG_CONFIG_HOME='" + prefs.string() + "' '" + BinDir() + "/hyhost' " +
+                            args + " >/dev/null 2>'" + err.string() + "'";
+    const int raw = std::system(cmd.c_str());
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
+    fs::remove(err);
+    return r;
+}
+
+struct Probe {
+    int videoFrames = 0;
+    double videoSeconds = 0, audioSeconds = 0;
+};
+
+Probe ProbeClip(const fs::path& path) {
+    Probe p;
+    AVFormatContext* f = nullptr;
+    if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return p;
+    avformat_find_stream_info(f, nullptr);
+    AVPacket* pkt = av_packet_alloc();
+    std::map<int, int64_t> end;
+    while (av_read_frame(f, pkt) >= 0) {
+        AVStream* s = f->streams[pkt->stream_index];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++p.videoFrames;
+        end[pkt->stream_index] = std::max(end[pkt->stream_index], pkt->pts + pkt->duration);
+        av_packet_unref(pkt);
+    }
+    for (auto [index, pts] : end) {
+        AVStream* s = f->streams[index];
+        const double seconds = double(pts - (s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time)) * av_q2d(s->time_base);
+        (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? p.videoSeconds : p.audioSeconds) = seconds;
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&f);
+    return p;
+}
+
+GWorldPtr ReadImage(const fs::path& path) {
+    std::vector<uint8_t> argb;
+    int w = 0, h = 0;
+    if (!PlatformReadPNG(path.string(), argb, w, h)) return nullptr;
+    const Rect r{0, 0, int16_t(h), int16_t(w)};
+    GWorldPtr g = nullptr;
+    NewGWorld(&g, 32, &r, nullptr, nullptr, 0);
+    PixMapHandle pm = GetGWorldPixMap(g);
+    for (int v = 0; v < h; ++v)
+        std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), &argb[size_t(v) * w * 4], size_t(w) * 4);
+    return g;
+}
+
+void WriteSilentWav(const fs::path& path) {
+    const uint32_t samples = 4800, bytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
+    u32(48000), u32(96000), u16(2), u16(16), out.write("data", 4), u32(bytes);
+    const std::string silence(bytes, '\0');
+    out.write(silence.data(), bytes);
+}
+
+class HyhostCli : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = fs::temp_directory_path() / ("zor-hyhost-tests-" + std::to_string(getpid()));
+        fs::create_directories(root_ / "prefs");
+        // A real clip, encoded through FFmpeg's libraries by hyhost itself
+        // from its default clip, with the default (unchanging) settings.
+        const RunResult r = RunHyhost("render --frames 30 -o '" + (root_ / "clip.mp4").string() + "'", root_ / "prefs", root_);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    static void TearDownTestSuite() { fs::remove_all(root_); }
+    static fs::path root_;
+};
+fs::path HyhostCli::root_;
+
+}  // namespace
+
+TEST_F(HyhostCli, RenderKeepsEveryFrameAndTheSoundAndFadesAsTheHostAsked) {
+    const fs::path out = root_ / "out.mp4", trace = root_ / "trace.txt";
+    const RunResult r = RunHyhost("render '" + (root_ / "clip.mp4").string() + "' -o '" + out.string() +
+                             "' --fade-in 10 --fade-out 10 --trace '" + trace.string() + "'",
+                         root_ / "prefs", root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Probe in = ProbeClip(root_ / "clip.mp4"), got = ProbeClip(out);
+    EXPECT_EQ(got.videoFrames, 30);
+    EXPECT_EQ(got.videoFrames, in.videoFrames);
+    EXPECT_NEAR(got.audioSeconds, in.audioSeconds, 0.03);
+    EXPECT_NEAR(got.audioSeconds, got.videoSeconds, 0.03);
+
+    // The opacity of each frame's blend, from the callbacks' trace.
+    std::vector<int> opacity;
+    std::istringstream lines(ReadFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("GetFrame", 0) == 0) opacity.push_back(-1);
+        int o;
+        if (!opacity.empty() && std::sscanf(line.c_str(), "Blit opacity %d", &o) == 1) opacity.back() = o;
+    }
+    ASSERT_EQ(opacity.size(), 30u);
+    EXPECT_EQ((std::vector<int>{opacity[0], opacity[1], opacity[3], opacity[5], opacity[9], opacity[10]}),
+              (std::vector<int>{255, 229, 178, 127, 25, -1}));
+    EXPECT_EQ((std::vector<int>{opacity[20], opacity[21], opacity[25], opacity[29]}),
+              (std::vector<int>{-1, 25, 127, 229}));
+}
+
+TEST_F(HyhostCli, ImageSequencesKeepTheEffectExact) {
+    // The decoded input, unchanged by the default settings.
+    const fs::path inDir = root_ / "in", outDir = root_ / "fx";
+    fs::create_directories(inDir);
+    fs::create_directories(outDir);
+    RunResult r = RunHyhost("render '" + (root_ / "clip.mp4").string() + "' -o '" + (inDir / "in_%04d.png").string() + "'",
+                   root_ / "prefs", root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // Settings of the effect, where the preferences tool is built: cyan
+    // factor 1.3 inside the middle quarter. Otherwise the defaults.
+    fs::path prefs = root_ / "prefs";
+    int16_t H = 100;
+    Rect active{0, 0, 480, 720};
+    const fs::path fxPrefs = root_ / "fxprefs";
+    fs::create_directories(fxPrefs);
+    const std::string tool = BinDir() + "/zorprefs";
+    if (fs::exists(tool) &&
+        std::system(("XDG_CONFIG_HOME='" + fxPrefs.string() + "' '" + tool +
+                     "' set --slider 1=80 --rect 0.25,0.75,0.25,0.75 >/dev/null 2>&1").c_str()) == 0) {
+        prefs = fxPrefs;
+        H = 130;
+        active = Rect{120, 180, 360, 540};
+    }
+    r = RunHyhost("render '" + (inDir / "in_%04d.png").string() + "' -o '" + (outDir / "out_%04d.png").string() +
+                   "' --fade-in 5 --fade-out 5",
+               prefs, root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d.png", frame + 1);
+        GWorldPtr source = ReadImage(inDir / (std::string("in_") + name));
+        GWorldPtr got = ReadImage(outDir / (std::string("out_") + name));
+        ASSERT_TRUE(source && got);
+        GWorldPtr expected = ReadImage(inDir / (std::string("in_") + name));
+        PixelCMYReference(source, expected, active, H, 100, 100, true);
+        // Inside the fades the unprocessed frame is blended back over it.
+        const double percent = frame < 5 ? frame / 5.0 : frame > 25 ? (30 - frame) / 5.0 : 1.0;
+        const int opacity = int(255 * (1 - percent));
+        const auto* s = reinterpret_cast<uint8_t*>(GetPixBaseAddr(GetGWorldPixMap(source)));
+        const auto* e = reinterpret_cast<uint8_t*>(GetPixBaseAddr(GetGWorldPixMap(expected)));
+        const auto* g = reinterpret_cast<uint8_t*>(GetPixBaseAddr(GetGWorldPixMap(got)));
+        const int32_t rowBytes = GetPixRowBytes(GetGWorldPixMap(got));
+        int wrong = 0;
+        for (int v = 0; v < 480; ++v)
+            for (int i = 0; i < 720 * 4; ++i) {
+                const size_t at = size_t(v) * rowBytes + i;
+                const int want = (s[at] * opacity + e[at] * (255 - opacity) + 127) / 255;
+                wrong += g[at] != want;
+            }
+        EXPECT_EQ(wrong, 0);
+        DisposeGWorld(source);
+        DisposeGWorld(got);
+        DisposeGWorld(expected);
+    }
+}
+
+TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
+    const fs::path clip = root_ / "clip.mp4";
+    std::ofstream(root_ / "garbage.mp4") << std::string(5000, 'x');
+    WriteSilentWav(root_ / "tone.wav");
+    {
+        const auto size = fs::file_size(clip);
+        std::ifstream in(clip, std::ios::binary);
+        std::string half(size / 2, '\0');
+        in.read(half.data(), std::streamsize(half.size()));
+        std::ofstream(root_ / "half.mp4", std::ios::binary) << half;
+    }
+    const fs::path noMain = root_ / "nomain.bundle";
+    fs::create_directories(noMain / "Contents/Linux");
+    fs::copy_file(BinDir() + "/Zorvane.bundle/Contents/Info.plist", noMain / "Contents/Info.plist",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(noMain / "Contents/Linux/zor.so") << "not a library";
+
+    struct Case {
+        const char* what;
+        std::string args;  // OUT is the output in a folder of its own
+        int status;
+        const char* message;
+    };
+    const std::string q = "'";
+    const std::vector<Case> cases = {
+        {"missing clip", "render '/nonexistent/none.mp4' -o OUT", 3, "no such clip"},
+        {"not a clip", "render " + q + (root_ / "garbage.mp4").string() + q + " -o OUT", 3, "cannot read"},
+        {"no video stream", "render " + q + (root_ / "tone.wav").string() + q + " -o OUT", 3, "no video stream"},
+        {"truncated clip", "render " + q + (root_ / "half.mp4").string() + q + " -o OUT", 3, "half.mp4"},
+        {"start past the end", "render " + q + clip.string() + q + " --start 30 -o OUT", 3, "outside"},
+        {"frames past the end", "render " + q + clip.string() + q + " --start 10 --frames 21 -o OUT", 3, "past the end"},
+        {"bundle missing", "render --frames 2 --bundle /nonexistent.bundle -o OUT", 4, "no plug-in bundle"},
+        {"bundle without main", "render --frames 2 --bundle " + q + noMain.string() + q + " -o OUT", 4, "nomain.bundle"},
+        {"output folder missing", "render --frames 2 -o /nonexistent/dir/out.mp4", 5, "cannot write"},
+        {"output format unknown", "render --frames 2 -o OUT.qqq", 5, "video format"},
+        {"bad number", "render --frames x -o OUT", 2, "whole number"},
+        {"unknown option", "render --bogus -o OUT", 2, "unknown option"},
+        {"no output", "render --frames 2", 2, "-o OUTPUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root_ / "bad" / c.what;
+        fs::create_directories(dir);
+        std::string args = c.args;
+        const size_t at = args.find("OUT");
+        if (at != std::string::npos) args.replace(at, 3, q + (dir / "out").string() + (args.find(".qqq") != std::string::npos ? "" : ".mp4") + q);
+        const size_t qqq = args.find("out'.qqq");
+        if (qqq != std::string::npos) args.replace(qqq, 8, "out.qqq'");
+        const RunResult r = RunHyhost(args, root_ / "prefs", dir);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(dir)) << "left behind in " << dir;
+    }
+}
+
+TEST_F(HyhostCli, InfoThumbnailAndHelp) {
+    EXPECT_EQ(RunHyhost("info", root_ / "prefs", root_).status, 0);
+    for (const char* command : {"info", "render", "thumbnail"})
+        EXPECT_EQ(RunHyhost(std::string(command) + " --help", root_ / "prefs", root_).status, 0) << command;
+    const fs::path thumb = root_ / "thumb.png";
+    const RunResult r = RunHyhost("thumbnail '" + (root_ / "clip.mp4").string() + "' --offset 12 -o '" + thumb.string() + "'",
+                         root_ / "prefs", root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    GWorldPtr image = ReadImage(thumb);
+    ASSERT_TRUE(image);
+    Rect b;
+    GetPortBounds(image, &b);
+    EXPECT_EQ(b.right, 720);
+    EXPECT_EQ(b.bottom, 480);
+    DisposeGWorld(image);
+}
