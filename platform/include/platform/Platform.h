@@ -11,6 +11,8 @@
 #include "platform/CGImage.h"
 #include "platform/CGContext.h"
 #include "platform/Alerts.h"
+#include "platform/Files.h"
+#include "platform/Resources.h"
 #include "platform/Toolkit.h"
 #include "platform/ColorPickerDialog.h"
 #include "platform/LaunchServices.h"

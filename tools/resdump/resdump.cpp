@@ -1,0 +1,105 @@
+// resdump - lists what a resource file holds.
+//
+//   resdump [--brief] FILE
+//
+// One line per resource (type, number, name, size), then its contents:
+// the entries of a string list, or a hex view of anything else. --brief
+// leaves the contents out.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/Resources.h"
+
+namespace {
+
+std::string quote(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = uint8_t(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void hexView(const std::vector<uint8_t>& data) {
+    for (size_t row = 0; row < data.size(); row += 16) {
+        std::printf("    %06zx ", row);
+        std::string text;
+        for (size_t i = row; i < row + 16; ++i) {
+            if (i < data.size()) {
+                std::printf(" %02x", data[i]);
+                text += data[i] >= 0x20 && data[i] < 0x7F ? char(data[i]) : '.';
+            } else {
+                std::printf("   ");
+            }
+        }
+        std::printf("  %s\n", text.c_str());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool brief = false;
+    std::string file;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--brief") {
+            brief = true;
+        } else if (arg == "--help") {
+            std::printf("usage: resdump [--brief] FILE\n"
+                        "Lists the resources of FILE: type, number, name, size, and the\n"
+                        "entries of string lists or a hex view of other data.\n");
+            return 0;
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            file.clear();
+            break;
+        }
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "usage: resdump [--brief] FILE\n");
+        return 2;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "resdump: cannot read %s\n", file.c_str());
+        return 1;
+    }
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    platform::ResourceFileContents contents;
+    std::string why;
+    if (!platform::ParseResourceFile(bytes.data(), bytes.size(), contents, &why)) {
+        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(), why.c_str());
+        return 1;
+    }
+    std::printf("%s: type '%s', creator '%s', %zu resource%s\n", file.c_str(),
+                platform::FourCCText(contents.fileType).c_str(),
+                platform::FourCCText(contents.creator).c_str(), contents.resources.size(),
+                contents.resources.size() == 1 ? "" : "s");
+    for (const auto& r : contents.resources) {
+        std::printf("'%s' %d %s %zu bytes\n", platform::FourCCText(r.type).c_str(), r.id,
+                    quote(r.name).c_str(), r.data.size());
+        if (brief) continue;
+        if (r.type == kStringListType) {
+            const auto entries = platform::ParseStringList(r.data.data(), r.data.size());
+            for (size_t i = 0; i < entries.size(); ++i)
+                std::printf("  %zu: %s\n", i + 1, quote(entries[i]).c_str());
+        } else {
+            hexView(r.data);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,213 @@
+// zorprefs - shows and sets the plug-in's saved settings from the command
+// line, through the plug-in's own preferences module.
+//
+//   zorprefs show  [--file PATH]
+//   zorprefs set   [--file PATH] [--slider N=VALUE]... [--rect L,R,T,B]
+//                  [--format ntsc|pal|hd] [--keep-props on|off]
+//   zorprefs reset [--file PATH]
+//
+// Without --file it uses the preferences file the plug-in uses, in the
+// Preferences folder ($XDG_CONFIG_HOME, else $HOME/.config).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effect/DataHandling.h"
+#include "prefs/prefsloader.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: zorprefs show  [--file PATH]\n"
+    "       zorprefs set   [--file PATH] [--slider N=VALUE]... [--rect L,R,T,B]\n"
+    "                      [--format ntsc|pal|hd] [--keep-props on|off]\n"
+    "       zorprefs reset [--file PATH]\n"
+    "\n"
+    "Shows or changes the settings the Zorvane plug-in loads when a host starts it.\n"
+    "  --file PATH         a preferences file other than the plug-in's own\n"
+    "                      ($XDG_CONFIG_HOME/kelzo-Prefs, else ~/.config/kelzo-Prefs)\n"
+    "  --slider N=VALUE    slider N (1 cyan, 2 magenta, 3 yellow) to VALUE, 0 to 100\n"
+    "  --rect L,R,T,B      the effect rectangle as fractions of the frame:\n"
+    "                      left, right, top, bottom (0,1,0,1 is the whole frame)\n"
+    "  --format F          the settings window's video format: ntsc, pal or hd\n"
+    "  --keep-props on|off keep the rectangle's proportions while resizing it\n"
+    "reset writes the plug-in's default settings.\n";
+
+struct Changes {
+    std::vector<std::pair<int, int16_t>> sliders;
+    std::optional<relRect> rect;
+    std::optional<int16_t> mediaType;
+    std::optional<Boolean> keepProps;
+};
+
+[[noreturn]] void usageError(const std::string& what) {
+    std::fprintf(stderr, "zorprefs: %s\n(zorprefs --help tells more)\n", what.c_str());
+    std::exit(2);
+}
+
+bool parseLong(const std::string& text, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == 0 && errno == 0;
+}
+
+void parseSlider(const std::string& text, Changes& changes) {
+    const size_t eq = text.find('=');
+    long slot = 0, value = 0;
+    if (eq == std::string::npos || !parseLong(text.substr(0, eq), slot) ||
+        !parseLong(text.substr(eq + 1), value))
+        usageError("--slider wants N=VALUE, like 1=80, not \"" + text + "\"");
+    if (slot < 1 || slot > 3) usageError("there are sliders 1, 2 and 3, not " + std::to_string(slot));
+    if (value < 0 || value > 100)
+        usageError("a slider goes from 0 to 100, not " + std::to_string(value));
+    changes.sliders.emplace_back(int(slot), int16_t(value));
+}
+
+void parseRect(const std::string& text, Changes& changes) {
+    std::vector<double> v;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ',');) {
+        char* end = nullptr;
+        const double d = std::strtod(part.c_str(), &end);
+        if (part.empty() || *end || !std::isfinite(d))
+            usageError("--rect wants four numbers, not \"" + part + "\"");
+        v.push_back(d);
+    }
+    if (v.size() != 4) usageError("--rect wants four fractions: left,right,top,bottom");
+    if (!(v[0] < v[1]) || !(v[2] < v[3]))
+        usageError("the rectangle needs left < right and top < bottom");
+    changes.rect = relRect{v[0], v[1], v[2], v[3]};
+}
+
+const char* formatName(int16_t mediaType) {
+    switch (mediaType) {
+        case cMediaNTSC: return "NTSC";
+        case cMediaPAL: return "PAL";
+        case cMediaHD: return "HD";
+        default: return "unknown";
+    }
+}
+
+void show(const pluginDataRec& c) {
+    static const char* const kSliderNames[] = {"", "cyan", "magenta", "yellow"};
+    const double factors[] = {0, (c.sliders[1] + 50) / 100.0, c.sliders[2] * 2 / 100.0,
+                              c.sliders[3] * 2 / 100.0};
+    for (int n = 1; n <= 3; ++n)
+        std::printf("  slider %d (%s):%*s%d (factor %.2f)\n", n, kSliderNames[n],
+                    int(9 - std::string(kSliderNames[n]).size()), "", c.sliders[n], factors[n]);
+    std::printf("  effect rectangle:    left %g, right %g, top %g, bottom %g\n", c.startRel.left,
+                c.startRel.right, c.startRel.top, c.startRel.bottom);
+    std::printf("  video format:        %s (%d)\n", formatName(c.mediaType), c.mediaType);
+    std::printf("  keep proportions:    %s\n", c.keepProps ? "on" : "off");
+    std::printf("  rectangle outline:   #%02X%02X%02X\n", c.frameStartColor.red >> 8,
+                c.frameStartColor.green >> 8, c.frameStartColor.blue >> 8);
+}
+
+void apply(const Changes& changes, pluginDataRec& c) {
+    for (const auto& [slot, value] : changes.sliders) c.sliders[slot] = value;
+    if (changes.rect) c.startRel = *changes.rect;
+    if (changes.mediaType) c.mediaType = *changes.mediaType;
+    if (changes.keepProps) c.keepProps = *changes.keepProps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) usageError("say show, set or reset");
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (command != "show" && command != "set" && command != "reset")
+        usageError("unknown command \"" + command + "\"");
+
+    std::string file;
+    Changes changes;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]() -> std::string {
+            if (!hasValue) usageError(arg + " wants a value");
+            return argv[++i];
+        };
+        if (arg == "--file") {
+            file = value();
+        } else if (command == "set" && arg == "--slider") {
+            parseSlider(value(), changes);
+        } else if (command == "set" && arg == "--rect") {
+            parseRect(value(), changes);
+        } else if (command == "set" && arg == "--format") {
+            const std::string f = value();
+            if (f == "ntsc") changes.mediaType = cMediaNTSC;
+            else if (f == "pal") changes.mediaType = cMediaPAL;
+            else if (f == "hd") changes.mediaType = cMediaHD;
+            else usageError("--format is ntsc, pal or hd, not \"" + f + "\"");
+        } else if (command == "set" && arg == "--keep-props") {
+            const std::string f = value();
+            if (f != "on" && f != "off") usageError("--keep-props is on or off");
+            changes.keepProps = f == "on";
+        } else {
+            usageError("unknown option \"" + arg + "\" for " + command);
+        }
+    }
+    if (command == "set" && changes.sliders.empty() && !changes.rect && !changes.mediaType &&
+        !changes.keepProps)
+        usageError("set: nothing to set");
+
+    FSSpec spec{};
+    const OSErr specResult = file.empty() ? PrefsFileSpec(&spec) : FSPathMakeFSSpec(file, &spec);
+    if (specResult != noErr && specResult != fnfErr) {
+        if (file.empty())
+            std::fprintf(stderr,
+                         "zorprefs: there is no Preferences folder (set XDG_CONFIG_HOME, or make "
+                         "%s/.config)\n",
+                         std::getenv("HOME") ? std::getenv("HOME") : "~");
+        else
+            std::fprintf(stderr, "zorprefs: %s: no such folder, or not a file name\n", file.c_str());
+        return 1;
+    }
+    const std::string path = FSSpecPath(spec);
+
+    pluginDataRec config{};
+    ResetConfig(&config, true);
+    if (command == "show") {
+        if (specResult == fnfErr)
+            std::printf("%s does not exist yet; the plug-in starts with its defaults:\n", path.c_str());
+        else if (!ReadConfigFrom(spec, &config))
+            std::printf("%s holds no settings this plug-in reads; it starts with its defaults:\n",
+                        path.c_str());
+        else
+            std::printf("%s:\n", path.c_str());
+        show(config);
+        return 0;
+    }
+
+    switch (EnsurePrefsFileAt(spec)) {
+        case PrefsFileState::present: break;
+        case PrefsFileState::created: std::printf("created %s\n", path.c_str()); break;
+        case PrefsFileState::mended:
+            std::printf("%s was damaged; kept it as %s%s and started a fresh one\n", path.c_str(),
+                        path.c_str(), cDamagedPrefsSuffix);
+            break;
+        case PrefsFileState::missingFolder:
+        case PrefsFileState::failed:
+            std::fprintf(stderr, "zorprefs: cannot open or create %s\n", path.c_str());
+            return 1;
+    }
+    if (command == "set" && !ReadConfigFrom(spec, &config))
+        std::printf("no saved settings to start from; changing the defaults\n");
+    apply(changes, config);
+    if (!SaveConfigTo(spec, &config)) {
+        std::fprintf(stderr, "zorprefs: cannot write %s (is it read-only?)\n", path.c_str());
+        return 1;
+    }
+    std::printf("saved to %s:\n", path.c_str());
+    show(config);
+    return 0;
+}
