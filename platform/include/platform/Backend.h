@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "platform/Alerts.h"
 #include "platform/ToolkitTypes.h"
 
 constexpr int kToolkitInputEndedStatus = 71;
@@ -32,6 +33,12 @@ bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* erro
 // Back to the headless backend with no script.
 void StopToolkitBackend();
 const char* ToolkitBackendName();
+
+// The window backend's alert presenter: the alert as a modal toolkit window
+// (icon, message, informative text, up to three buttons, the default one
+// filled). Headless sessions may install it with SetAlertPresenter to see
+// and screenshot alerts.
+DialogItemIndex PresentAlertInToolkitWindow(const AlertSpec& alert);
 
 // Writes the window's port as a PNG.
 bool ToolkitScreenshot(WindowRef window, const std::string& path, std::string* error = nullptr);

@@ -97,3 +97,7 @@ bool ToolkitScreenshot(WindowRef window, const std::string& path, std::string* e
     }
     return PlatformWritePortPNG(path, window->port, error);
 }
+
+DialogItemIndex PresentAlertInToolkitWindow(const AlertSpec& alert) {
+    return toolkit::PresentAlertInWindow(alert);
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../base/CFObject.h"
 #include "ToolkitImpl.h"
 
 namespace {
@@ -61,13 +62,18 @@ void frame(const Rect& r, const RGBColor& color) {
     FrameRect(&r);
 }
 
-void text(const std::string& s, int h, int v, const RGBColor& color) {
+// Controls keep Mac Roman text; the text layer draws UTF-8.
+void text(const std::string& macRoman, int h, int v, const RGBColor& color) {
+    const std::string s = platform::MacRomanToUtf8(reinterpret_cast<const unsigned char*>(macRoman.data()),
+                                                   macRoman.size());
     RGBForeColor(&color);
     MoveTo(int16_t(h), int16_t(v));
     DrawText(s.data(), 0, int16_t(std::min<size_t>(s.size(), 32767)));
 }
 
-int width(const std::string& s) {
+int width(const std::string& macRoman) {
+    const std::string s = platform::MacRomanToUtf8(reinterpret_cast<const unsigned char*>(macRoman.data()),
+                                                   macRoman.size());
     return TextWidth(s.data(), 0, int16_t(std::min<size_t>(s.size(), 32767)));
 }
 

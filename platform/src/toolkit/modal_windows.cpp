@@ -100,7 +100,7 @@ OpaqueControlRef* addCustom(OpaqueWindowPtr* w, const char* classID, const Rect&
 }
 
 int textWidthOf(const char* utf8, bool bold) {
-    const std::string mr = platform::Utf8ToMacRoman(utf8 ? utf8 : "");
+    const std::string mr = utf8 ? utf8 : "";
     TextSize(12);
     TextFace(bold ? 1 : 0);
     const int w = TextWidth(mr.data(), 0, int16_t(std::min<size_t>(mr.size(), 32767)));

@@ -1,0 +1,73 @@
+// toolkit_fixture.h - small helpers for the toolkit's tests: layouts
+// written to a temporary folder, windows made from them, a headless
+// session with a script.
+#ifndef ZOR_TESTS_TOOLKIT_FIXTURE_H
+#define ZOR_TESTS_TOOLKIT_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/CoreFoundation.h"
+#include "platform/QuickDraw.h"
+#include "platform/Toolkit.h"
+
+inline std::filesystem::path TempDir(const std::string& tag) {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("zor-toolkit-" + tag + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline std::string WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+// A CFString for the length of a scope.
+struct CFStr {
+    CFStringRef ref;
+    explicit CFStr(const char* s) : ref(CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8)) {}
+    ~CFStr() { CFRelease(ref); }
+    operator CFStringRef() const { return ref; }
+};
+
+// Makes window `name` of the layout text; fails the test when it cannot.
+inline WindowRef WindowFromLayout(const std::string& layout, const char* name = "w") {
+    const std::string path = WriteFile(TempDir("nib") / "test.nib", layout);
+    IBNibRef nib = nullptr;
+    EXPECT_EQ(CreateNibReferenceWithPath(path.c_str(), &nib), noErr) << ToolkitLastError();
+    if (!nib) return nullptr;
+    WindowRef w = nullptr;
+    EXPECT_EQ(CreateWindowFromNib(nib, CFStr(name), &w), noErr) << ToolkitLastError();
+    DisposeNibReference(nib);
+    return w;
+}
+
+inline ControlRef ControlOf(WindowRef w, const char (&sig)[5], int32_t id) {
+    const ControlID cid{FourCC(sig), id};
+    ControlRef c = nullptr;
+    GetControlByID(w, &cid, &c);
+    return c;
+}
+
+// Starts the headless backend on a script.
+inline void StartScript(const std::string& script, const std::string& screenshots = "") {
+    ToolkitBackendOptions o;
+    o.scriptText = script;
+    o.screenshotDir = screenshots;
+    std::string error;
+    ASSERT_TRUE(StartToolkitBackend(o, &error)) << error;
+}
+
+inline uint32_t CommandOf(EventRef e) {
+    HICommand cmd{};
+    GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+    return cmd.commandID;
+}
+
+#endif
