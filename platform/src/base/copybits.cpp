@@ -39,9 +39,11 @@ void copySameSize(const PixMap& src, const PixMap& dst, const Rect& srcRect,
 // A scaled copy is separable: each destination column (and row) is a
 // weighted sum of source columns (rows). Shrinking averages the source
 // area a destination pixel covers; enlarging interpolates linearly between
-// the two nearest source pixels. Weights are 14-bit fixed point and sum to
-// exactly 1 << 14, so a flat colour stays exactly that colour.
-constexpr int kWeightBits = 14;
+// the two nearest source pixels. Weights are 8-bit fixed point and sum to
+// exactly 256, so a flat colour stays exactly that colour, and a channel
+// times a weight fits 16 bits: the row loop works on sixteen channels at
+// once as a vector.
+constexpr int kWeightBits = 8;
 constexpr int kWeightOne = 1 << kWeightBits;
 
 struct Taps {
@@ -62,6 +64,13 @@ Taps makeTaps(int dstLo, int dn, int srcLo, int sn, int visLo, int visHi, int ha
     for (int d = visLo; d < visHi; ++d) {
         raw.clear();
         const double rel = d - dstLo;
+        // A destination pixel whose centre shows no source pixel stays as is.
+        const double centre = srcLo + (rel + 0.5) * scale;
+        if (centre < have0 || centre >= have1) {
+            t.start.push_back(int(t.index.size()));
+            t.count.push_back(0);
+            continue;
+        }
         if (scale > 1.0) {
             const double a = srcLo + rel * scale, b = a + scale;
             for (int i = int(std::floor(a)); i < int(std::ceil(b)); ++i) {
@@ -103,6 +112,18 @@ Taps makeTaps(int dstLo, int dn, int srcLo, int sn, int visLo, int visHi, int ha
     return t;
 }
 
+// Vectors of the compiler's (SSE or NEON, or plain words where there are
+// none), loaded and stored with memcpy so that nothing needs aligning.
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint16_t U16x16 __attribute__((vector_size(32)));
+typedef uint16_t U16x4 __attribute__((vector_size(8)));
+typedef int32_t I32x4 __attribute__((vector_size(16)));
+typedef float F32x4 __attribute__((vector_size(16)));
+
+// Rows first: each destination row is a weighted sum of whole source rows,
+// sixteen channels at a time, giving channels with 8 fractional bits. Then
+// each destination pixel sums its columns of that row, four channels at a
+// time.
 void copyScaled(const PixMap& src, const PixMap& dst, const Rect& srcRect, const Rect& dstRect,
                 const Rect& dstVisible) {
     const int visW = dstVisible.right - dstVisible.left;
@@ -114,58 +135,65 @@ void copyScaled(const PixMap& src, const PixMap& dst, const Rect& srcRect, const
                                src.bounds.top, src.bounds.bottom);
     if (rows.maxCount == 0 || cols.maxCount == 0) return;
 
-    // Source rows filtered horizontally (8 extra bits of precision), kept in
-    // a ring while the destination rows that need them go by.
-    const size_t rowLen = size_t(visW) * 4;
-    const int ringRows = rows.maxCount;
-    std::vector<uint16_t> ring(rowLen * size_t(ringRows));
-    std::vector<int> ringHolds(size_t(ringRows), INT32_MIN);
-    std::vector<uint32_t> acc(rowLen);
+    // The source columns any visible pixel reads.
+    int colLo = INT32_MAX, colHi = INT32_MIN;
+    for (int i : cols.index) {
+        colLo = std::min(colLo, i);
+        colHi = std::max(colHi, i + 1);
+    }
+    const size_t channels = size_t(colHi - colLo) * 4;
+    const size_t blocks = channels / 16;
 
-    auto filteredRow = [&](int sv) -> const uint16_t* {
-        const size_t slot = size_t(((sv % ringRows) + ringRows) % ringRows);
-        uint16_t* out = ring.data() + slot * rowLen;
-        int& holds = ringHolds[slot];
-        if (holds == sv) return out;
-        holds = sv;
-        const uint8_t* in = platform::PixelAddress(src, src.bounds.left, sv);
-        for (int x = 0; x < visW; ++x) {
-            const int n = cols.count[size_t(x)], s0 = cols.start[size_t(x)];
-            uint32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-            for (int k = 0; k < n; ++k) {
-                const uint8_t* p = in + size_t(cols.index[size_t(s0 + k)] - src.bounds.left) * 4;
-                const uint32_t w = uint32_t(cols.weight[size_t(s0 + k)]);
-                a0 += p[0] * w;
-                a1 += p[1] * w;
-                a2 += p[2] * w;
-                a3 += p[3] * w;
-            }
-            uint16_t* o = out + size_t(x) * 4;
-            constexpr int kShift = kWeightBits - 8;
-            o[0] = uint16_t((a0 + (1u << (kShift - 1))) >> kShift);
-            o[1] = uint16_t((a1 + (1u << (kShift - 1))) >> kShift);
-            o[2] = uint16_t((a2 + (1u << (kShift - 1))) >> kShift);
-            o[3] = uint16_t((a3 + (1u << (kShift - 1))) >> kShift);
+    // Column taps padded to one count with weightless taps, so that the
+    // pixel loop has no branches.
+    const size_t nc = size_t(cols.maxCount);
+    std::vector<uint32_t> tapOffset(size_t(visW) * nc, 0);
+    std::vector<float> tapWeight(size_t(visW) * nc, 0);
+    for (int x = 0; x < visW; ++x)
+        for (int k = 0; k < cols.count[size_t(x)]; ++k) {
+            const size_t t = size_t(cols.start[size_t(x)] + k);
+            tapOffset[size_t(x) * nc + size_t(k)] = uint32_t(cols.index[t] - colLo) * 4;
+            tapWeight[size_t(x) * nc + size_t(k)] = float(cols.weight[t]);
         }
-        return out;
-    };
 
+    std::vector<uint16_t> mid(channels + 16);
     for (int v = dstVisible.top; v < dstVisible.bottom; ++v) {
         const size_t dv = size_t(v - dstVisible.top);
         const int n = rows.count[dv], s0 = rows.start[dv];
         if (n == 0) continue;
-        std::fill(acc.begin(), acc.end(), 0u);
+        std::fill(mid.begin(), mid.end(), 0);
         for (int k = 0; k < n; ++k) {
-            const uint16_t* in = filteredRow(rows.index[size_t(s0 + k)]);
-            const uint32_t w = uint32_t(rows.weight[size_t(s0 + k)]);
-            for (size_t i = 0; i < rowLen; ++i) acc[i] += in[i] * w;
+            const uint8_t* in = platform::PixelAddress(src, colLo, rows.index[size_t(s0 + k)]);
+            const uint16_t w = uint16_t(rows.weight[size_t(s0 + k)]);
+            uint16_t* m = mid.data();
+            for (size_t b = 0; b < blocks; ++b) {
+                U8x16 bytes;
+                U16x16 sum;
+                std::memcpy(&bytes, in + b * 16, 16);
+                std::memcpy(&sum, m + b * 16, 32);
+                sum += __builtin_convertvector(bytes, U16x16) * w;
+                std::memcpy(m + b * 16, &sum, 32);
+            }
+            for (size_t i = blocks * 16; i < channels; ++i) m[i] = uint16_t(m[i] + in[i] * w);
         }
+
+        // Sums of at most 255 x 256 x 256 < 2^24: exact in float.
         uint8_t* out = platform::PixelAddress(dst, dstVisible.left, v);
-        constexpr int kShift = kWeightBits + 8;
-        for (int x = 0; x < visW; ++x) {
+        for (int x = 0; x < visW; ++x, out += 4) {
             if (cols.count[size_t(x)] == 0) continue;
-            for (int c = 0; c < 4; ++c)
-                out[x * 4 + c] = uint8_t((acc[size_t(x) * 4 + c] + (1u << (kShift - 1))) >> kShift);
+            const uint32_t* off = &tapOffset[size_t(x) * nc];
+            const float* wt = &tapWeight[size_t(x) * nc];
+            F32x4 sum = {32768.0f, 32768.0f, 32768.0f, 32768.0f};
+            for (size_t k = 0; k < nc; ++k) {
+                U16x4 p;
+                std::memcpy(&p, mid.data() + off[k], 8);
+                sum += __builtin_convertvector(__builtin_convertvector(p, I32x4), F32x4) * wt[k];
+            }
+            const I32x4 a = __builtin_convertvector(sum, I32x4) >> 16;
+            out[0] = uint8_t(a[0]);
+            out[1] = uint8_t(a[1]);
+            out[2] = uint8_t(a[2]);
+            out[3] = uint8_t(a[3]);
         }
     }
 }

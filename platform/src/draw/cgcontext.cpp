@@ -119,31 +119,82 @@ PixelBox candidatePixels(const CGContext* ctx, const CGRect& r) {
     return box.meet(ctx->state.clip);
 }
 
-// Calls f(pixel, u, v) for every pixel whose centre lies inside the
-// transformed rectangle, (u, v) being that centre in a sampling space of
-// sw x sh units laid over the rectangle with (0, 0) at its top-left.
-template <class F>
-void forEachCoveredPixel(CGContext* ctx, CGRect rect, double sw, double sh, F&& f) {
+// Where a transformed rectangle lands: the candidate device pixels and the
+// way back from a device pixel's centre to the rectangle's sampling space
+// of sw x sh units, (0, 0) at its top-left.
+struct Coverage {
+    PixelBox box;
+    double u0 = 0, v0 = 0;    // sampling position of the centre of (box.col0, box.row0)
+    double uCol = 0, vCol = 0;  // change per device column
+    double uRow = 0, vRow = 0;  // change per device row
+    double sw = 0, sh = 0;
+    bool axisAligned = false;   // u depends on the column only, v on the row only
+};
+
+bool prepareCoverage(const CGContext* ctx, CGRect rect, double sw, double sh, Coverage& c) {
     rect = standardized(rect);
-    if (!ctx || !ctx->drawable() || rect.size.width <= 0 || rect.size.height <= 0) return;
+    if (!ctx || !ctx->drawable() || rect.size.width <= 0 || rect.size.height <= 0) return false;
     Affine inverse;
-    if (!ctx->state.ctm.invert(inverse)) return;
-    const PixelBox box = candidatePixels(ctx, rect);
-    if (box.empty()) return;
+    if (!ctx->state.ctm.invert(inverse)) return false;
+    c.box = candidatePixels(ctx, rect);
+    if (c.box.empty()) return false;
     const double kx = sw / rect.size.width, ky = sh / rect.size.height;
     const double top = double(rect.origin.y) + rect.size.height;
-    // Per step of one device column, u and v change by:
-    const double du = inverse.a * kx, dv = -inverse.b * ky;
-    for (int row = box.row0; row < box.row1; ++row) {
-        double qx, qy;
-        inverse.apply(box.col0 + 0.5, ctx->height - row - 0.5, qx, qy);
-        double u = (qx - rect.origin.x) * kx, v = (top - qy) * ky;
-        uint8_t* p = ctx->pixel(box.col0, row);
-        for (int col = box.col0; col < box.col1; ++col, p += 4, u += du, v += dv) {
+    double qx, qy;
+    inverse.apply(c.box.col0 + 0.5, ctx->height - c.box.row0 - 0.5, qx, qy);
+    c.u0 = (qx - rect.origin.x) * kx;
+    c.v0 = (top - qy) * ky;
+    c.uCol = inverse.a * kx;
+    c.vCol = -inverse.b * ky;
+    c.uRow = -inverse.c * kx;  // a row down is device y - 1
+    c.vRow = inverse.d * ky;
+    c.sw = sw;
+    c.sh = sh;
+    c.axisAligned = std::fabs(c.vCol) < 1e-9 && std::fabs(c.uRow) < 1e-9;
+    return true;
+}
+
+inline bool inside(const Coverage& c, double su, double sv) {
+    return su >= 0 && su < c.sw && sv >= 0 && sv < c.sh;
+}
+
+// Calls f(pixel, u, v) for every pixel whose centre lies inside the
+// transformed rectangle, (u, v) being that centre in the sampling space.
+template <class F>
+void forEachCoveredPixel(CGContext* ctx, CGRect rect, double sw, double sh, F&& f) {
+    Coverage c;
+    if (!prepareCoverage(ctx, rect, sw, sh, c)) return;
+    for (int row = c.box.row0; row < c.box.row1; ++row) {
+        const int dr = row - c.box.row0;
+        double u = c.u0 + dr * c.uRow, v = c.v0 + dr * c.vRow;
+        uint8_t* p = ctx->pixel(c.box.col0, row);
+        for (int col = c.box.col0; col < c.box.col1; ++col, p += 4, u += c.uCol, v += c.vCol) {
             const double su = snap(u), sv = snap(v);
-            if (su >= 0 && su < sw && sv >= 0 && sv < sh) f(p, su, sv);
+            if (inside(c, su, sv)) f(p, su, sv);
         }
     }
+}
+
+inline int fastFloor(double x) {
+    const int i = int(x);
+    return x < i ? i - 1 : i;
+}
+
+// One axis of a bilinear sample: the two pixels either side of a sampling
+// position (pixel centres at half units, edges extended) and the weight of
+// the second, 0..256.
+struct Tap {
+    int i0 = 0, i1 = 0, w = 0;
+};
+
+inline Tap tapAt(double s, int n) {
+    const double x = s - 0.5;
+    const int f = fastFloor(x);
+    Tap t;
+    t.w = int((x - f) * 256.0 + 0.5);
+    t.i0 = std::clamp(f, 0, n - 1);
+    t.i1 = std::clamp(f + 1, 0, n - 1);
+    return t;
 }
 
 // Premultiplied source over the destination.
@@ -336,33 +387,68 @@ void CGContextFillRect(CGContextRef ctx, CGRect rect) {
                         [&](uint8_t* p, double, double) { compositeOver(p, s, opaque); });
 }
 
-// Bilinear: the sample at (u, v) of the image's pixel grid, whose pixel
-// centres sit at half units; edges are extended.
+// Bilinear: the sample at (u, v) of the image's pixel grid.
 void CGContextDrawImage(CGContextRef ctx, CGRect rect, CGImageRef image) {
     if (!ctx || !image) return;
     const int iw = int(CGImageGetWidth(image)), ih = int(CGImageGetHeight(image));
     const uint8_t* pixels = PlatformImagePixels(image);
     const size_t rowBytes = CGImageGetBytesPerRow(image);
     if (iw <= 0 || ih <= 0 || !pixels) return;
+    Coverage c;
+    if (!prepareCoverage(ctx, rect, iw, ih, c)) return;
     const bool opaque = ctx->opaque;
-    forEachCoveredPixel(ctx, rect, iw, ih, [&](uint8_t* p, double u, double v) {
-        const double x = u - 0.5, y = v - 0.5;
-        const double fx0 = std::floor(x), fy0 = std::floor(y);
-        const int wx = int(std::lround((x - fx0) * 256)), wy = int(std::lround((y - fy0) * 256));
-        const int x0 = std::clamp(int(fx0), 0, iw - 1), x1 = std::clamp(int(fx0) + 1, 0, iw - 1);
-        const int y0 = std::clamp(int(fy0), 0, ih - 1), y1 = std::clamp(int(fy0) + 1, 0, ih - 1);
-        const uint8_t* r0 = pixels + size_t(y0) * rowBytes;
-        const uint8_t* r1 = pixels + size_t(y1) * rowBytes;
-        const uint8_t *p00 = r0 + x0 * 4, *p10 = r0 + x1 * 4, *p01 = r1 + x0 * 4, *p11 = r1 + x1 * 4;
-        unsigned s[4];
-        for (int i = 0; i < 4; ++i) {
-            const unsigned top = p00[i] * unsigned(256 - wx) + p10[i] * unsigned(wx);
-            const unsigned bottom = p01[i] * unsigned(256 - wx) + p11[i] * unsigned(wx);
-            s[i] = (top * unsigned(256 - wy) + bottom * unsigned(wy) + 32768) >> 16;
+    auto blend = [pixels, rowBytes, opaque](uint8_t* p, const Tap& tx, const Tap& ty)
+        __attribute__((always_inline)) {
+        const uint8_t* r0 = pixels + size_t(ty.i0) * rowBytes;
+        const uint8_t* r1 = pixels + size_t(ty.i1) * rowBytes;
+        const uint8_t *p00 = r0 + tx.i0 * 4, *p10 = r0 + tx.i1 * 4;
+        const uint8_t *p01 = r1 + tx.i0 * 4, *p11 = r1 + tx.i1 * 4;
+        const unsigned wx = unsigned(tx.w), wy = unsigned(ty.w);
+        // Across, then down, each step rounded back to 8 bits.
+        auto mix = [](unsigned a, unsigned b, unsigned w) { return (a * (256 - w) + b * w + 128) >> 8; };
+        auto at = [&](int i) { return mix(mix(p00[i], p10[i], wx), mix(p01[i], p11[i], wx), wy); };
+        const unsigned alpha = at(0);
+        if (alpha == 255) {  // the usual case: opaque images
+            p[0] = 255;
+            p[1] = uint8_t(at(1));
+            p[2] = uint8_t(at(2));
+            p[3] = uint8_t(at(3));
+            return;
         }
-        if (s[0] == 0 && !opaque) return;
+        if (alpha == 0 && !opaque) return;
+        const unsigned s[4] = {alpha, at(1), at(2), at(3)};
         compositeOver(p, s, opaque);
-    });
+    };
+
+    if (c.axisAligned) {
+        // Columns and rows each have their taps once.
+        const int cols = c.box.col1 - c.box.col0;
+        std::vector<Tap> colTaps(static_cast<size_t>(cols));
+        std::vector<char> colIn(static_cast<size_t>(cols));
+        for (int i = 0; i < cols; ++i) {
+            const double su = snap(c.u0 + i * c.uCol);
+            colIn[size_t(i)] = su >= 0 && su < c.sw;
+            colTaps[size_t(i)] = tapAt(su, iw);
+        }
+        for (int row = c.box.row0; row < c.box.row1; ++row) {
+            const double sv = snap(c.v0 + (row - c.box.row0) * c.vRow);
+            if (sv < 0 || sv >= c.sh) continue;
+            const Tap ty = tapAt(sv, ih);
+            uint8_t* p = ctx->pixel(c.box.col0, row);
+            for (int i = 0; i < cols; ++i, p += 4)
+                if (colIn[size_t(i)]) blend(p, colTaps[size_t(i)], ty);
+        }
+        return;
+    }
+    for (int row = c.box.row0; row < c.box.row1; ++row) {
+        const int dr = row - c.box.row0;
+        double u = c.u0 + dr * c.uRow, v = c.v0 + dr * c.vRow;
+        uint8_t* p = ctx->pixel(c.box.col0, row);
+        for (int col = c.box.col0; col < c.box.col1; ++col, p += 4, u += c.uCol, v += c.vCol) {
+            const double su = snap(u), sv = snap(v);
+            if (inside(c, su, sv)) blend(p, tapAt(su, iw), tapAt(sv, ih));
+        }
+    }
 }
 
 }  // extern "C"
