@@ -2,6 +2,8 @@
 // case in a fresh process so that the first call is the first call.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "FakeHost.h"
 #include "HYPlugin.h"
 #include "effect/PluginDefines.h"
@@ -16,11 +18,15 @@ HYPluginEntryProc entryOrSkip() {
     return entry;
 }
 
-// Runs body in a child process and expects it to exit 0.
+// Runs body in a child process and expects it to exit 0. The child's
+// preferences live in a folder of its own, never the user's.
 template <class Body>
 void inFreshProcess(Body body) {
     EXPECT_EXIT(
         {
+            char dir[] = "/tmp/zor-entry-XXXXXX";
+            if (!mkdtemp(dir)) std::exit(3);
+            setenv("XDG_CONFIG_HOME", dir, 1);
             body();
             std::exit(::testing::Test::HasFailure() ? 1 : 0);
         },
