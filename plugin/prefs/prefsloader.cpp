@@ -73,7 +73,7 @@ OSErr PrefsFileSpec(FSSpec* thePrefsFile) {
     if (const OSErr e = FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder,
                                    &vRefNum, &dirID);
         e != noErr)
-        return e;
+        return dirNFErr;  // fnfErr here would read as "no file yet"
     Str255 name;
     PStrFromC(name, cProductCode);
     PStrAppendC(name, cPrefName);

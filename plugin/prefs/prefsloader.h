@@ -76,7 +76,7 @@ PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile);
 Boolean SaveConfigTo(const FSSpec& thePrefsFile, pluginDataPtr theConfig);
 Boolean ReadConfigFrom(const FSSpec& thePrefsFile, pluginDataPtr theConfig);
 // The preferences file in the Preferences folder: noErr or fnfErr (the
-// reference is filled in), or the folder lookup's error.
+// reference is filled in), or dirNFErr when there is no such folder.
 OSErr PrefsFileSpec(FSSpec* thePrefsFile);
 
 #endif

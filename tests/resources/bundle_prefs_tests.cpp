@@ -1,0 +1,133 @@
+// The saved configuration seen from outside: the first call of main
+// through the built bundle, the dump command, the settings tool, and a
+// render with what the tool set. Each case in a fresh process, so that the
+// first call of main is the one that reads the preferences.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "FakeHost.h"
+#include "HYPlugin.h"
+#include "PixelCMYReference.h"
+#include "TempFolder.h"
+#include "platform/QuickDraw.h"
+
+namespace {
+
+std::string BinDir() {
+    const char* dir = std::getenv("ZOR_BIN_DIR");
+    return dir ? dir : ".";
+}
+
+// Runs a command line; its standard output, and its exit status in *status.
+std::string RunCommand(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int rc = ::pclose(pipe);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+template <class Body>
+void InFreshProcess(Body body) {
+    EXPECT_EXIT(
+        {
+            body();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+HYPluginEntryProc Entry() {
+    std::string why;
+    HYPluginEntryProc entry = LoadBuiltBundleEntry(&why);
+    if (!entry) ADD_FAILURE() << "cannot load the bundle: " << why;
+    return entry;
+}
+
+}  // namespace
+
+TEST(BundlePrefs, FirstCallCreatesTheFileWithTheDefaults) {
+    TempFolder prefs;
+    setenv("XDG_CONFIG_HOME", prefs.path.c_str(), 1);
+    InFreshProcess([] {
+        HYPluginEntryProc entry = Entry();
+        ASSERT_TRUE(entry);
+        FakeHost host(entry);
+        EXPECT_EQ(host.Call(kPlugGetInfo), kPluginOK);
+    });
+    const std::string file = prefs / "kelzo-Prefs";
+    int status = 0;
+    const std::string dump = RunCommand(BinDir() + "/resdump --brief " + file, &status);
+    EXPECT_EQ(status, 0) << dump;
+    EXPECT_NE(dump.find("type 'Pref', creator 'tmsr', 1 resource"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("'Pref' 1 \"Config Settings\" 396 bytes"), std::string::npos) << dump;
+    const std::string shown = RunCommand(BinDir() + "/zorprefs show", &status);
+    EXPECT_EQ(status, 0) << shown;
+    EXPECT_NE(shown.find("slider 1 (cyan):     50"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("left 0, right 1, top 0, bottom 1"), std::string::npos) << shown;
+}
+
+TEST(BundlePrefs, SettingsToolChangesWhatTheNextLoadRenders) {
+    TempFolder prefs;
+    setenv("XDG_CONFIG_HOME", prefs.path.c_str(), 1);
+    int status = 0;
+    const std::string set = RunCommand(BinDir() + "/zorprefs set --slider 1=80 --rect 0.25,0.75,0.25,0.75", &status);
+    ASSERT_EQ(status, 0) << set;
+    InFreshProcess([] {
+        HYPluginEntryProc entry = Entry();
+        ASSERT_TRUE(entry);
+        FakeHost host(entry, 64, 48, 10);
+        ASSERT_EQ(host.Call(kPlugInitialize), kPluginOK);
+        host.params.renderFrame = 5;
+        ASSERT_EQ(host.Call(kPlugDoFrame), kPluginOK);
+        host.Call(kPlugTerminate);
+
+        const Rect bounds{0, 0, 48, 64};
+        GWorldPtr source = nullptr, expected = nullptr;
+        ASSERT_EQ(NewGWorld(&source, 32, &bounds, nullptr, nullptr, 0), noErr);
+        ASSERT_EQ(NewGWorld(&expected, 32, &bounds, nullptr, nullptr, 0), noErr);
+        FakeHost::PaintPattern(source, 5);
+        // Slider 1 at 80 is a cyan factor of 1.3; the others stay at 1.0.
+        PixelCMYReference(source, expected, Rect{12, 16, 36, 48}, 130, 100, 100, true);
+        PixMapHandle out = GetGWorldPixMap(host.output), want = GetGWorldPixMap(expected);
+        int differing = 0;
+        for (int y = 0; y < 48; ++y)
+            differing += std::memcmp(GetPixBaseAddr(out) + y * GetPixRowBytes(out),
+                                     GetPixBaseAddr(want) + y * GetPixRowBytes(want), 64 * 4) != 0;
+        EXPECT_EQ(differing, 0);
+        DisposeGWorld(source);
+        DisposeGWorld(expected);
+    });
+    // The start-up wrote the same settings back.
+    const std::string shown = RunCommand(BinDir() + "/zorprefs show");
+    EXPECT_NE(shown.find("slider 1 (cyan):     80"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("left 0.25, right 0.75, top 0.25, bottom 0.75"), std::string::npos) << shown;
+}
+
+TEST(BundlePrefs, SettingsToolRefusesBadInputAndKeepsTheFile) {
+    TempFolder prefs;
+    setenv("XDG_CONFIG_HOME", prefs.path.c_str(), 1);
+    int status = 0;
+    RunCommand(BinDir() + "/zorprefs set --slider 2=10", &status);
+    ASSERT_EQ(status, 0);
+    const auto before = ReadBytes(prefs / "kelzo-Prefs");
+    for (const char* bad : {"set --slider 4=10", "set --slider 1=101", "set --slider one=2",
+                            "set --rect 0.5,0.25,0,1", "set --rect 0,1,0", "set --rect 0,1,0,nan",
+                            "set --format secam", "set", "frobnicate"}) {
+        const std::string out = RunCommand(BinDir() + "/zorprefs " + bad, &status);
+        EXPECT_EQ(status, 2) << bad << ": " << out;
+        EXPECT_NE(out.find("zorprefs: "), std::string::npos) << bad << ": " << out;
+    }
+    EXPECT_EQ(ReadBytes(prefs / "kelzo-Prefs"), before);
+    setenv("XDG_CONFIG_HOME", (prefs / "missing").c_str(), 1);
+    const std::string out = RunCommand(BinDir() + "/zorprefs set --slider 1=1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("no Preferences folder"), std::string::npos) << out;
+}
