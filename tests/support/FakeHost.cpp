@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/CoreFoundation.h"
 #include "platform/Memory.h"
@@ -157,8 +158,15 @@ HYPluginResult FakeHost::mixAudio(HYPluginInstance instance, HYFrameCookie, int3
 }
 
 HYPluginEntryProc LoadBuiltBundleEntry(std::string* why) {
+    // The bundle is built beside the test programs; ctest also says where.
     const char* dir = std::getenv("ZOR_BIN_DIR");
-    const std::string path = std::string(dir ? dir : ".") + "/Zorvane.bundle";
+    std::string binDir = dir ? dir : ".";
+    if (!dir) {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) binDir = std::string(self, size_t(n)).substr(0, std::string(self, size_t(n)).rfind('/'));
+    }
+    const std::string path = binDir + "/Zorvane.bundle";
     CFStringRef pathString = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
