@@ -18,13 +18,7 @@ const char* typeName(int32_t type) { return type == kPluginFilterType ? "filter"
 
 int RunInfo(int argc, char** argv) {
     ParsedOptions options;
-    std::string error;
-    if (!ParseOptions(kInfoSpec, argc, argv, options, error)) return UsageError(kInfoSpec, error);
-    if (options.Has("help")) {
-        PrintHelp(kInfoSpec);
-        return kExitOK;
-    }
-    if (!options.Positional().empty()) return UsageError(kInfoSpec, "info takes no arguments");
+    if (auto done = ParseCommandLine(kInfoSpec, argc, argv, options, 0, false)) return *done;
     HYPluginEntryProc entry = LoadEntryOrComplain(options);
     if (!entry) return kExitBadBundle;
 

@@ -28,14 +28,8 @@ CommandSpec renderSpec() {
 int RunRender(int argc, char** argv) {
     const CommandSpec spec = renderSpec();
     ParsedOptions options;
+    if (auto done = ParseCommandLine(spec, argc, argv, options, 1, true)) return *done;
     std::string error;
-    if (!ParseOptions(spec, argc, argv, options, error)) return UsageError(spec, error);
-    if (options.Has("help")) {
-        PrintHelp(spec);
-        return kExitOK;
-    }
-    if (options.Positional().size() > 1) return UsageError(spec, "one INPUT at most");
-    if (!options.Has("o") || options.Get("o").empty()) return UsageError(spec, "-o OUTPUT is needed");
 
     RenderJob job;
     if (!ReadHostSettings(options, job.host, error)) return UsageError(spec, error);

@@ -25,14 +25,8 @@ CommandSpec thumbnailSpec() {
 int RunThumbnail(int argc, char** argv) {
     const CommandSpec spec = thumbnailSpec();
     ParsedOptions options;
+    if (auto done = ParseCommandLine(spec, argc, argv, options, 1, true)) return *done;
     std::string error;
-    if (!ParseOptions(spec, argc, argv, options, error)) return UsageError(spec, error);
-    if (options.Has("help")) {
-        PrintHelp(spec);
-        return kExitOK;
-    }
-    if (options.Positional().size() > 1) return UsageError(spec, "one INPUT at most");
-    if (!options.Has("o") || options.Get("o").empty()) return UsageError(spec, "-o OUTPUT.png is needed");
     HostSettings host;
     if (!ReadHostSettings(options, host, error)) return UsageError(spec, error);
     const auto offset = options.Integer("offset", 0, 0, 0x7fffffff, error);
@@ -56,14 +50,7 @@ int RunThumbnail(int argc, char** argv) {
 
     FrameSupplier frames(*source, nullptr);
     HostSession session(entry, &frames);
-    session.trace = host.trace;
-    session.filterInfo = HYPluginFilterInfo{{host.sliders[0], host.sliders[1], host.sliders[2]},
-                                            host.fadeIn, host.fadeOut};
-    session.params.startFrame = int32_t(host.start);
-    session.params.frameCount = int32_t(host.frames);
-    session.params.proxyOnly = host.proxy;
-    session.params.frameRect = Rect{0, 0, int16_t(host.height), int16_t(host.width)};
-    session.info2.selectedFrames = int32_t(host.frames);
+    ApplyHostSettings(host, session);
     GWorldPtr output = NewFrameImage(host.width, host.height);
     if (!output) {
         std::fprintf(stderr, "hyhost: out of memory for the output frame\n");

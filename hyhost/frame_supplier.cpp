@@ -25,6 +25,32 @@ FrameSupplier::~FrameSupplier() {
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
     for (Item& item : ready_) DisposeGWorld(item.frame.image);
+    for (GWorldPtr image : spare_) DisposeGWorld(image);
+}
+
+void FrameSupplier::Recycle(GWorldPtr image) {
+    if (!image) return;
+    std::lock_guard g(lock_);
+    if (spare_.size() < kReadAheadFrames + 2) {
+        spare_.push_back(image);
+        return;
+    }
+    DisposeGWorld(image);
+}
+
+GWorldPtr FrameSupplier::imageOfSize(int width, int height) {
+    {
+        std::lock_guard g(lock_);
+        while (!spare_.empty()) {
+            GWorldPtr image = spare_.back();
+            spare_.pop_back();
+            Rect b;
+            GetPortBounds(image, &b);
+            if (b.right - b.left == width && b.bottom - b.top == height) return image;
+            DisposeGWorld(image);
+        }
+    }
+    return NewFrameImage(width, height);
 }
 
 void FrameSupplier::StartReadAhead(int64_t first, int64_t count, int width, int height) {
@@ -36,13 +62,13 @@ void FrameSupplier::StartReadAhead(int64_t first, int64_t count, int width, int 
 bool FrameSupplier::readNow(FrameSource& from, int64_t n, int width, int height,
                             DeliveredFrame& out, std::string& error) {
     out.number = n;
-    out.image = NewFrameImage(width, height);
+    out.image = imageOfSize(width, height);
     if (!out.image) {
         error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
         return false;
     }
     if (!from.ReadFrame(n, out.image, out.audio, error)) {
-        DisposeGWorld(out.image);
+        Recycle(out.image);
         out.image = nullptr;
         return false;
     }

@@ -35,6 +35,8 @@ public:
     // Frame n at width x height; false with a message.
     bool Get(int64_t n, int width, int height, DeliveredFrame& out, std::string& error);
     const ClipInfo& Info() const { return source_.Info(); }
+    // Takes back an image that was handed out, for a later frame of its size.
+    void Recycle(GWorldPtr image);
 
 private:
     struct Item {
@@ -45,6 +47,7 @@ private:
     void readAhead(int64_t first, int64_t count, int width, int height);
     bool readNow(FrameSource& from, int64_t n, int width, int height, DeliveredFrame& out,
                  std::string& error);
+    GWorldPtr imageOfSize(int width, int height);
 
     FrameSource& source_;
     std::function<std::unique_ptr<FrameSource>()> reopen_;
@@ -53,6 +56,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Item> ready_;
+    std::vector<GWorldPtr> spare_;  // released images, reused by the read-ahead
     bool stop_ = false;
     bool workerDone_ = true;
     bool readingAhead_ = false;

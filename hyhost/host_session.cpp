@@ -107,7 +107,12 @@ HYPluginResult HostSession::releaseFrame(HYPluginInstance instance, HYFrameCooki
         ++s->badReleases_;
         return kPluginBadParams;
     }
-    DisposeGWorld(it->second.image);
+    // The host keeps no reference to a released image: it goes back to the
+    // supplier's spares (or is disposed of), never to the plug-in again.
+    if (s->frames_)
+        s->frames_->Recycle(it->second.image);
+    else
+        DisposeGWorld(it->second.image);
     s->liveFrames_.erase(it);
     return kPluginOK;
 }

@@ -124,3 +124,17 @@ int UsageError(const CommandSpec& spec, const std::string& message) {
                  spec.name);
     return kExitUsage;
 }
+
+std::optional<int> ParseCommandLine(const CommandSpec& spec, int argc, char** argv,
+                                    ParsedOptions& out, size_t maxPositional, bool needsOutput) {
+    std::string error;
+    if (!ParseOptions(spec, argc, argv, out, error)) return UsageError(spec, error);
+    if (out.Has("help")) {
+        PrintHelp(spec);
+        return kExitOK;
+    }
+    if (out.Positional().size() > maxPositional)
+        return UsageError(spec, maxPositional ? "one INPUT at most" : "no arguments are taken");
+    if (needsOutput && out.Get("o").empty()) return UsageError(spec, "-o OUTPUT is needed");
+    return std::nullopt;
+}

@@ -49,6 +49,13 @@ void PrintHelp(const CommandSpec& spec);
 // Prints "hyhost NAME: message" and a hint to --help; returns kExitUsage.
 int UsageError(const CommandSpec& spec, const std::string& message);
 
+// The usual start of a subcommand: parses argv by spec, answers --help,
+// allows at most maxPositional arguments and, with needsOutput, wants -o.
+// Gives the exit status when the command is done already (help shown or a
+// bad command line), nothing when it is to go on.
+std::optional<int> ParseCommandLine(const CommandSpec& spec, int argc, char** argv,
+                                    ParsedOptions& out, size_t maxPositional, bool needsOutput);
+
 // The options every command that loads the plug-in shares.
 extern const OptionSpec kBundleOption;
 extern const OptionSpec kHelpOption;

@@ -137,6 +137,16 @@ bool CheckContract(const HostSession& session, const std::map<Ptr, Size>& before
 
 }  // namespace
 
+void ApplyHostSettings(const HostSettings& hs, HostSession& session) {
+    session.trace = hs.trace;
+    session.filterInfo = HYPluginFilterInfo{{hs.sliders[0], hs.sliders[1], hs.sliders[2]}, hs.fadeIn, hs.fadeOut};
+    session.params.startFrame = int32_t(hs.start);
+    session.params.frameCount = int32_t(hs.frames);
+    session.params.proxyOnly = hs.proxy;
+    session.params.frameRect = Rect{0, 0, int16_t(hs.height), int16_t(hs.width)};
+    session.info2.selectedFrames = int32_t(hs.frames);
+}
+
 bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
     if (s.start < 0 || s.start >= clip.frameCount) {
         error = "--start " + std::to_string(s.start) + " is outside " + clip.name + ", which has frames 0 to " +
@@ -162,13 +172,7 @@ int RunRenderJob(RenderJob& job) {
     const ClipInfo& clip = job.source->Info();
     FrameSupplier frames(*job.source, job.reopen);
     HostSession session(job.entry, &frames);
-    session.trace = hs.trace;
-    session.filterInfo = HYPluginFilterInfo{{hs.sliders[0], hs.sliders[1], hs.sliders[2]}, hs.fadeIn, hs.fadeOut};
-    session.params.startFrame = int32_t(hs.start);
-    session.params.frameCount = int32_t(hs.frames);
-    session.params.proxyOnly = hs.proxy;
-    session.params.frameRect = Rect{0, 0, int16_t(hs.height), int16_t(hs.width)};
-    session.info2.selectedFrames = int32_t(hs.frames);
+    ApplyHostSettings(hs, session);
 
     // The description first, as a host asks for it before it renders.
     int32_t result = session.Call(kPlugGetInfo);

@@ -36,6 +36,10 @@ struct RenderJob {
     OutputSettings output;
 };
 
+class HostSession;
+// Puts the settings into the session's parameter block and filter info.
+void ApplyHostSettings(const HostSettings& settings, HostSession& session);
+
 // Checks the frame range against the clip; false with a message.
 bool ResolveRange(const ClipInfo& clip, HostSettings& settings, std::string& error);
 // Runs the render; the exit status of hyhost (commands.h).

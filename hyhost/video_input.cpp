@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "frame_source.h"
+#include "picture_convert.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,7 +39,6 @@ public:
         av_packet_free(&packet_);
         av_frame_free(&frame_);
         av_frame_free(&audioFrame_);
-        sws_freeContext(sws_);
         swr_free(&swr_);
         avcodec_free_context(&video_);
         avcodec_free_context(&audio_);
@@ -276,24 +276,12 @@ private:
     }
 
     bool convert(GWorldPtr image, std::string& error) {
-        Rect b;
-        GetPortBounds(image, &b);
-        const int w = b.right - b.left, h = b.bottom - b.top;
-        const bool scaled = w != frame_->width || h != frame_->height;
-        sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
-                                    w, h, AV_PIX_FMT_ARGB, scaled ? SWS_BICUBIC : SWS_BILINEAR,
-                                    nullptr, nullptr, nullptr);
-        if (!sws_) {
-            error = "cannot convert the pictures of " + info_.name;
-            av_frame_unref(frame_);
-            return false;
-        }
-        PixMapHandle pm = GetGWorldPixMap(image);
-        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm)), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {GetPixRowBytes(pm), 0, 0, 0};
-        sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
+        AVFrame* target = WrapImage(image);
+        const bool ok = target && converter_.Convert(frame_, target);
+        av_frame_free(&target);
         av_frame_unref(frame_);
-        return true;
+        if (!ok) error = "cannot convert the pictures of " + info_.name;
+        return ok;
     }
 
     // The sound of frame n: demuxes on until it is all there (or the file
@@ -326,7 +314,7 @@ private:
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
-    SwsContext* sws_ = nullptr;
+    PictureConverter converter_;
     SwrContext* swr_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;

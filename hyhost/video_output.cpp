@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "picture_convert.h"
 #include "platform/PNGFile.h"
 
 extern "C" {
@@ -117,10 +118,9 @@ public:
         avformat_free_context(format_);
         avcodec_free_context(&video_);
         avcodec_free_context(&audio_);
-        av_frame_free(&picture_);
+        for (AVFrame* p : pictures_) av_frame_free(&p);
         av_frame_free(&sound_);
         av_packet_free(&packet_);
-        sws_freeContext(sws_);
         swr_free(&swr_);
         if (fifo_) av_audio_fifo_free(fifo_);
     }
@@ -157,16 +157,20 @@ public:
     }
 
     bool WriteFrame(GWorldPtr image, const std::vector<float>& audio, std::string& error) override {
-        if (av_frame_make_writable(picture_) < 0) {
+        AVFrame* picture = writablePicture();
+        if (!picture) {
             error = "out of memory";
             return false;
         }
-        PixMapHandle pm = GetGWorldPixMap(image);
-        const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm)), nullptr, nullptr, nullptr};
-        const int srcStride[4] = {GetPixRowBytes(pm), 0, 0, 0};
-        sws_scale(sws_, src, srcStride, 0, video_->height, picture_->data, picture_->linesize);
-        picture_->pts = frames_++;
-        if (!encode(video_, videoStream_, picture_, error)) return false;
+        AVFrame* source = WrapImage(image);
+        const bool converted = source && converter_.Convert(source, picture);
+        av_frame_free(&source);
+        if (!converted) {
+            error = "cannot convert pictures for the encoder";
+            return false;
+        }
+        picture->pts = frames_++;
+        if (!encode(video_, videoStream_, picture, error)) return false;
         return !audio_ || writeSound(audio, error);
     }
 
@@ -193,6 +197,25 @@ public:
     }
 
 private:
+    // A picture the encoder no longer holds. An encoder keeps a reference to
+    // the frames it has not finished with; a few pictures in turn spare a
+    // fresh allocation, and its page faults, per frame.
+    AVFrame* writablePicture() {
+        for (AVFrame* p : pictures_)
+            if (av_frame_is_writable(p)) return p;
+        AVFrame* p = av_frame_alloc();
+        if (!p) return nullptr;
+        p->format = video_->pix_fmt;
+        p->width = video_->width;
+        p->height = video_->height;
+        if (av_frame_get_buffer(p, 0) < 0) {
+            av_frame_free(&p);
+            return nullptr;
+        }
+        pictures_.push_back(p);
+        return p;
+    }
+
     static const AVCodec* chooseVideoEncoder(const OutputSettings& s, const AVOutputFormat* of) {
         if (!s.codec.empty()) return avcodec_find_encoder_by_name(s.codec.c_str());
         if (of->video_codec == AV_CODEC_ID_H264)
@@ -233,20 +256,6 @@ private:
         videoStream_->time_base = video_->time_base;
         videoStream_->avg_frame_rate = video_->framerate;
 
-        picture_ = av_frame_alloc();
-        picture_->format = video_->pix_fmt;
-        picture_->width = s.width;
-        picture_->height = s.height;
-        if (av_frame_get_buffer(picture_, 0) < 0) {
-            error = "out of memory";
-            return false;
-        }
-        sws_ = sws_getContext(s.width, s.height, AV_PIX_FMT_ARGB, s.width, s.height, video_->pix_fmt,
-                              SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws_) {
-            error = "cannot convert pictures for the encoder";
-            return false;
-        }
         return true;
     }
 
@@ -347,10 +356,10 @@ private:
     AVCodecContext* audio_ = nullptr;
     AVStream* videoStream_ = nullptr;
     AVStream* audioStream_ = nullptr;
-    AVFrame* picture_ = nullptr;
+    std::vector<AVFrame*> pictures_;
     AVFrame* sound_ = nullptr;
     AVPacket* packet_ = nullptr;
-    SwsContext* sws_ = nullptr;
+    PictureConverter converter_;
     SwrContext* swr_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
     int frameSize_ = 1024;

@@ -1,0 +1,34 @@
+// picture_convert.h - picture conversion and scaling between FFmpeg's frames
+// and the plug-in's 32-bit images, through libswscale with its slice
+// threads (a full-HD conversion on one core would hold the render up).
+#ifndef HYHOST_PICTURE_CONVERT_H
+#define HYHOST_PICTURE_CONVERT_H
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/QuickDraw.h"
+
+class PictureConverter {
+public:
+    PictureConverter() = default;
+    ~PictureConverter();
+    PictureConverter(const PictureConverter&) = delete;
+    PictureConverter& operator=(const PictureConverter&) = delete;
+
+    // Converts (and scales) src into dst, whose size and format are set;
+    // false when the conversion cannot be set up.
+    bool Convert(const AVFrame* src, AVFrame* dst);
+
+private:
+    SwsContext* context_ = nullptr;
+    int key_[6] = {};
+};
+
+// An AVFrame over an image's pixels (format ARGB: bytes alpha, red, green,
+// blue), sharing them; the image must outlive the frame. nil when out of memory.
+AVFrame* WrapImage(GWorldPtr image);
+
+#endif
