@@ -108,7 +108,9 @@ TEST(Gallery, RealWindowsUnderXvfb) {
                                          "screenshot window\n"
                                          "command 'ok  '\n");
     std::string out;
-    const int status = RunCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x800x24' " + BinDir() +
+    // The display's own libraries (D-Bus, the X client) keep caches until the
+    // process ends; leak checks of the toolkit itself run headless.
+    const int status = RunCommand("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24' " + BinDir() +
                                "/hyhost gallery --ui window --script " + script + " --screenshots " +
                                (dir / "shots").string(),
                            &out);

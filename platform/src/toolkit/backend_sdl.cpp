@@ -201,7 +201,7 @@ void shutdown() {
     for (auto& [w, sdl] : gSDL->windows) SDL_DestroyWindow(sdl);
     delete gSDL;
     gSDL = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();  // all of it, so its helpers (D-Bus, the display) let go too
 }
 
 }  // namespace
