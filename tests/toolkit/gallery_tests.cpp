@@ -18,9 +18,10 @@ std::string BinDir() {
     const char* d = std::getenv("ZOR_BIN_DIR");
     return d ? d : ".";
 }
+// The source tree: $ZOR_SOURCE_DIR, else two folders above this file.
 std::string SourceDir() {
     const char* d = std::getenv("ZOR_SOURCE_DIR");
-    return d ? d : ".";
+    return d ? d : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string();
 }
 
 // Runs a command line of our own making; answers its exit status and output.

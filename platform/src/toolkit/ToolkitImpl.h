@@ -103,6 +103,8 @@ struct ToolkitBackend {
     void (*shutdown)();
     // Shows alerts as windows; nil keeps the standard-error presenter.
     AlertPresenter alerts;
+    // Writes what the screen shows of the window; nil: the window's port.
+    bool (*screenshot)(OpaqueWindowPtr* window, const std::string& path, std::string* error);
 };
 
 namespace toolkit {

@@ -21,7 +21,7 @@ bool headlessNext(ToolkitInput* out, std::string* why) { return gHeadlessScript.
 void headlessShutdown() { gHeadlessScript.Load({}, ""); }
 
 const ToolkitBackend kHeadless = {
-    "headless", nullptr, nullptr, nullptr, nullptr, headlessNext, headlessShutdown, nullptr,
+    "headless", nullptr, nullptr, nullptr, nullptr, headlessNext, headlessShutdown, nullptr, nullptr,
 };
 
 ToolkitBackend gBackend = kHeadless;
@@ -95,6 +95,8 @@ bool ToolkitScreenshot(WindowRef window, const std::string& path, std::string* e
         if (error) *error = "no such window";
         return false;
     }
+    toolkit::PresentDirtyWindows();
+    if (gBackend.screenshot) return gBackend.screenshot(window, path, error);
     return PlatformWritePortPNG(path, window->port, error);
 }
 

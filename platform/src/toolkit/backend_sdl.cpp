@@ -196,6 +196,21 @@ bool next(ToolkitInput* out, std::string* why) {
     }
 }
 
+// What the SDL window shows, read back from its surface.
+bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error) {
+    const auto it = gSDL->windows.find(w);
+    if (it == gSDL->windows.end()) return PlatformWritePortPNG(path, w->port, error);
+    SDL_Surface* screen = SDL_GetWindowSurface(it->second);
+    SDL_Surface* argb = screen ? SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB32, 0) : nullptr;
+    if (!argb) {
+        if (error) *error = std::string("cannot read the window back: ") + SDL_GetError();
+        return false;
+    }
+    const bool ok = PlatformWritePNG(path, argb->pixels, argb->w, argb->h, argb->pitch, error);
+    SDL_FreeSurface(argb);
+    return ok;
+}
+
 void shutdown() {
     if (!gSDL) return;
     for (auto& [w, sdl] : gSDL->windows) SDL_DestroyWindow(sdl);
@@ -216,7 +231,7 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
     gSDL->scripted = script != nullptr;
     if (script) gSDL->script.Load(*script, screenshotDir);
     *out = ToolkitBackend{"window", shown, hidden, disposed, present, next, shutdown,
-                          PresentAlertInWindow};
+                          PresentAlertInWindow, screenshot};
     return true;
 }
 
