@@ -3,14 +3,12 @@
 // and the colour picker, in the headless or the window backend. What the
 // window's handlers see is written to standard output, so scripts and
 // tests can follow a session.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "bundle_loader.h"
 #include "commands.h"
 #include "gallery_tracker.h"
 #include "platform/Alerts.h"
@@ -193,12 +191,9 @@ void frameAction(ControlRef c, ControlPartCode) {
             std::to_string(GetControl32BitValue(c)) + "/" + std::to_string(GetControl32BitMaximum(c)));
 }
 
+// Beside hyhost, as the plug-in's bundle is.
 std::string defaultBundle() {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return "ToolkitGallery.bundle";
-    self[n] = '\0';
-    return (std::filesystem::path(self).parent_path() / "ToolkitGallery.bundle").string();
+    return (std::filesystem::path(DefaultBundlePath()).parent_path() / "ToolkitGallery.bundle").string();
 }
 
 CFBundleRef openBundle(const std::string& path) {
