@@ -16,16 +16,17 @@ namespace platform::draw {
 
 namespace {
 
-std::string findFontFile(bool bold, int* index) {
+// A private configuration, dropped once the files are known, so that the
+// process keeps nothing of fontconfig's.
+std::string findFontFile(FcConfig* config, bool bold, int* index) {
     *index = 0;
-    if (!FcInit()) return {};
     FcPattern* pattern = FcNameParse(
         reinterpret_cast<const FcChar8*>(bold ? "sans-serif:weight=bold" : "sans-serif"));
     if (!pattern) return {};
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string path;
     if (match) {
         FcChar8* file = nullptr;
@@ -46,9 +47,10 @@ public:
             std::fprintf(stderr, "zorplatform: FreeType could not start; text is not drawn\n");
             return;
         }
+        FcConfig* config = FcInitLoadConfigAndFonts();
         for (int face = 0; face < 2; ++face) {
             int index = 0;
-            const std::string path = findFontFile(face == 1, &index);
+            const std::string path = config ? findFontFile(config, face == 1, &index) : std::string();
             if (path.empty() || FT_New_Face(library_, path.c_str(), index, &faces_[face]) != 0) {
                 faces_[face] = nullptr;
                 if (face == 0)
@@ -57,6 +59,7 @@ public:
                                  "text is not drawn\n");
             }
         }
+        if (config) FcConfigDestroy(config);
         // A missing bold face is drawn emboldened from the plain one.
         if (!faces_[1]) syntheticBold_ = true;
     }
