@@ -333,7 +333,7 @@ private:
 }  // namespace
 
 std::unique_ptr<FrameSource> OpenVideoFile(const std::string& path, std::string& error) {
-    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_FATAL);  // hyhost says what failed in its own words
     auto file = std::make_unique<VideoFile>();
     if (!file->Open(path, error)) return nullptr;
     return file;

@@ -376,7 +376,7 @@ bool IsImageSequence(const std::string& path) {
 }
 
 std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error) {
-    av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not for the user
+    av_log_set_level(AV_LOG_FATAL);  // hyhost says what failed in its own words
     if (IsImageSequence(settings.path)) {
         auto out = std::make_unique<PNGSequence>();
         if (!out->Open(settings, error)) return nullptr;

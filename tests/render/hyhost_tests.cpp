@@ -218,6 +218,15 @@ TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
         in.read(half.data(), std::streamsize(half.size()));
         std::ofstream(root_ / "half.mp4", std::ios::binary) << half;
     }
+    // A clip whose index comes first, cut short: it opens, and runs out of frames.
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + clip.string() + "' -c copy -movflags +faststart '" +
+                           (root_ / "indexed.mp4").string() + "'").c_str()), 0);
+    {
+        std::ifstream in(root_ / "indexed.mp4", std::ios::binary);
+        std::string part(fs::file_size(root_ / "indexed.mp4") * 2 / 3, '\0');
+        in.read(part.data(), std::streamsize(part.size()));
+        std::ofstream(root_ / "cut.mp4", std::ios::binary) << part;
+    }
     const fs::path noMain = root_ / "nomain.bundle";
     fs::create_directories(noMain / "Contents/Linux");
     fs::copy_file(BinDir() + "/Zorvane.bundle/Contents/Info.plist", noMain / "Contents/Info.plist",
@@ -236,6 +245,7 @@ TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
         {"not a clip", "render " + q + (root_ / "garbage.mp4").string() + q + " -o OUT", 3, "cannot read"},
         {"no video stream", "render " + q + (root_ / "tone.wav").string() + q + " -o OUT", 3, "no video stream"},
         {"truncated clip", "render " + q + (root_ / "half.mp4").string() + q + " -o OUT", 3, "half.mp4"},
+        {"clip cut short", "render " + q + (root_ / "cut.mp4").string() + q + " -o OUT", 3, "ends before frame"},
         {"start past the end", "render " + q + clip.string() + q + " --start 30 -o OUT", 3, "outside"},
         {"frames past the end", "render " + q + clip.string() + q + " --start 10 --frames 21 -o OUT", 3, "past the end"},
         {"bundle missing", "render --frames 2 --bundle /nonexistent.bundle -o OUT", 4, "no plug-in bundle"},
