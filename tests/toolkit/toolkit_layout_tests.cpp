@@ -118,14 +118,20 @@ TEST(ToolkitLayout, MissingWindowAndUnregisteredClassFail) {
               std::string::npos)
         << ToolkitLastError();
 
-    static const EventTypeSpec kDraw[] = {{kEventClassControl, kEventControlDraw}};
-    auto draw = [](EventHandlerCallRef, EventRef, void*) -> OSStatus { return noErr; };
+    static const EventTypeSpec kEvents[] = {{kEventClassControl, kEventControlDraw},
+                                            {kEventClassControl, kEventControlOwningWindowChanged}};
+    static int owningWindowChanged = 0;
+    auto handler = [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
+        owningWindowChanged += GetEventKind(e) == kEventControlOwningWindowChanged;
+        return noErr;
+    };
     ToolboxObjectClassRef cls = nullptr;
-    ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 1, kDraw, draw, nullptr, &cls), noErr);
-    EXPECT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 1, kDraw, draw, nullptr, nullptr),
+    ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 2, kEvents, handler, nullptr, &cls), noErr);
+    EXPECT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 2, kEvents, handler, nullptr, nullptr),
               hiObjectClassExistsErr);
     ASSERT_EQ(CreateWindowFromNib(nib, CFStr("w"), &w), noErr);
     EXPECT_EQ(GetControlKind(ControlOf(w, "Box ", 1)), kToolkitCustom);
+    EXPECT_EQ(owningWindowChanged, 1);
     DisposeWindow(w);
 
     EXPECT_EQ(UnregisterToolboxObjectClass(cls), noErr);

@@ -344,6 +344,16 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
     OpaqueWindowPtr* w = toolkit::NewWindowRecord(spec->name, spec->title, spec->bounds);
     if (!w) return memFullErr;
     for (size_t i = 0; i < spec->controls.size(); ++i) makeControl(w, spec->controls[i])->cls = classes[i];
+    // Custom controls hear that they now belong to a window, as when they
+    // are embedded in one.
+    for (auto& c : w->controls) {
+        if (c->kind != kToolkitCustom) continue;
+        EventRef e = toolkit::NewEvent(kEventClassControl, kEventControlOwningWindowChanged);
+        ControlRef ref = c.get();
+        toolkit::SetParam(e, kEventParamDirectObject, typeControlRef, &ref, sizeof ref);
+        toolkit::SendControlEvent(c.get(), e);
+        ReleaseEvent(e);
+    }
     *outWindow = w;
     return noErr;
 }
