@@ -22,18 +22,17 @@ void copySameSize(const PixMap& src, const PixMap& dst, const Rect& srcRect,
                   const Rect& dstRect, const Rect& dstVisible) {
     const int dh = srcRect.left - dstRect.left;
     const int dv = srcRect.top - dstRect.top;
-    // What of the visible destination has a source pixel.
-    Rect srcInDst = src.bounds;
-    srcInDst.left = int16_t(srcInDst.left - dh);
-    srcInDst.right = int16_t(srcInDst.right - dh);
-    srcInDst.top = int16_t(srcInDst.top - dv);
-    srcInDst.bottom = int16_t(srcInDst.bottom - dv);
-    const Rect r = intersect(dstVisible, srcInDst);
-    const size_t rowLen = size_t(r.right - r.left) * 4;
-    if (rowLen == 0) return;
-    for (int v = r.top; v < r.bottom; ++v)
-        std::memmove(platform::PixelAddress(dst, r.left, v),
-                     platform::PixelAddress(src, r.left + dh, v + dv), rowLen);
+    // What of the visible destination has a source pixel (in int: moved
+    // source bounds may leave the 16-bit range).
+    const int left = std::max<int>(dstVisible.left, src.bounds.left - dh);
+    const int right = std::min<int>(dstVisible.right, src.bounds.right - dh);
+    const int top = std::max<int>(dstVisible.top, src.bounds.top - dv);
+    const int bottom = std::min<int>(dstVisible.bottom, src.bounds.bottom - dv);
+    if (right <= left) return;
+    const size_t rowLen = size_t(right - left) * 4;
+    for (int v = top; v < bottom; ++v)
+        std::memmove(platform::PixelAddress(dst, left, v),
+                     platform::PixelAddress(src, left + dh, v + dv), rowLen);
 }
 
 // A scaled copy is separable: each destination column (and row) is a
