@@ -31,11 +31,14 @@ CGImageRef GWorld2CGImage(GWorldPtr theGW) {
     return theImage;
 }
 
+// Both axes are measured from the port's own corner: x from its left edge,
+// y up from its bottom edge, so ports whose bounds do not start at (0, 0)
+// come out right too.
 CGRect QDRectToGCRect(const Rect& theRect, const Rect& theFrame) {
     int32_t portWid, portHig, rWid, rHig;
     GetDims(theFrame, portWid, portHig);
     GetDims(theRect, rWid, rHig);
-    return CGRectMake(CGFloat(theFrame.left + theRect.left),
+    return CGRectMake(CGFloat(theRect.left - theFrame.left),
                       CGFloat(theFrame.top + portHig - theRect.bottom), CGFloat(rWid), CGFloat(rHig));
 }
 

@@ -20,6 +20,8 @@ TEST(QDRectToGCRect, FlipsTheVerticalAxisWithinThePortsFrame) {
         {{0, 0, 480, 720}, {0, 0, 480, 720}, {{0, 0}, {720, 480}}},
         {{470, 710, 480, 720}, {0, 0, 480, 720}, {{710, 0}, {10, 10}}},
         {{5, 5, 5, 5}, {0, 0, 100, 100}, {{5, 95}, {0, 0}}},
+        // A port away from the origin: measured from its own corner.
+        {{110, 220, 210, 420}, {100, 200, 580, 920}, {{20, 370}, {200, 100}}},
     };
     for (const Case& c : cases) {
         const CGRect got = QDRectToGCRect(c.rect, c.frame);
@@ -96,6 +98,14 @@ TEST_F(Glue, DrawCGImageInQDRectScalesTurnsAndClears) {
     EXPECT_EQ(At(11, 12), Argb(255, 255, 64, 64));  // three parts red, one white
     EXPECT_EQ(At(10, 11), kGround);  // the rectangle's own corners are not touched
     EXPECT_EQ(At(13, 11), kGround);
+
+    // A port away from the origin draws at the same place of itself.
+    MakePort(Rect{100, 200, 124, 232});
+    DrawCGImageInQDRect(gw_, image, Rect{102, 204, 104, 208}, 0.0f, false);
+    EXPECT_EQ(At(204, 102), kRed);
+    EXPECT_EQ(At(207, 103), kWhite);
+    EXPECT_EQ(At(208, 103), kGround);
+    EXPECT_EQ(At(203, 102), kGround);
 
     // Nothing at all for no image.
     MakePort(Rect{0, 0, 24, 32});
