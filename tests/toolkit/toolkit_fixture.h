@@ -23,6 +23,19 @@ inline std::filesystem::path TempDir(const std::string& tag) {
     return dir;
 }
 
+// This process's temporary folders go when its tests are done.
+struct TempDirCleanup : ::testing::Environment {
+    void TearDown() override {
+        const std::string tail = "-" + std::to_string(::getpid());
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("zor-toolkit-") && name.ends_with(tail)) std::filesystem::remove_all(e.path(), ec);
+        }
+    }
+};
+inline const bool kTempDirCleanup = (::testing::AddGlobalTestEnvironment(new TempDirCleanup), true);
+
 inline std::string WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path) << text;
     return path.string();
