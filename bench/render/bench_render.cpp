@@ -1,7 +1,7 @@
 // Full-HD rendering: `hyhost render` against `ffmpeg` with lutrgb doing the
 // same per-channel function inside the same rectangle, on the same clip with
-// the same encoder settings, frames per second side by side; and one frame
-// through the plug-in (fetch, effect, copy out) against copying its bytes.
+// the same encoder settings: frames per second side by side, and the share
+// of hyhost's frame time that the plug-in's own work takes.
 //
 // The clip is made here by FFmpeg's command-line tool (test pattern and a
 // tone, 1920x1080 at 30 fps; ZOR_BENCH_SECONDS long, 10 by default). The
@@ -13,14 +13,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "FakeHost.h"
 
 namespace fs = std::filesystem;
 
@@ -111,80 +108,42 @@ std::string HyhostCommand(const Setup& s, const fs::path& out, const fs::path& e
 
 double gHyhostFps = 0, gFfmpegFps = 0, gPluginShare = 0, gPluginMs = 0;
 
-void BM_HyhostRender1080p(benchmark::State& state) {
+double TimeOf(const std::string& cmd, bool& ok) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ok = Shell(cmd) == 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Each iteration runs both, one after the other, so that the machine's load
+// at the time weighs on both alike. The iteration time is hyhost's.
+void BM_Render1080p_HyhostVsFfmpeg(benchmark::State& state) {
     Setup& s = TheSetup();
     if (!s.ok) return state.SkipWithError("no clip");
-    const fs::path out = s.dir / "hyhost.mp4", err = s.dir / "hyhost.err";
-    double total = 0;
+    const fs::path hyOut = s.dir / "hyhost.mp4", hyErr = s.dir / "hyhost.err", ffOut = s.dir / "ffmpeg.mp4";
+    double hyTotal = 0, ffTotal = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (Shell(HyhostCommand(s, out, err)) != 0) return state.SkipWithError("hyhost render failed");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        total += seconds;
-        state.SetIterationTime(seconds);
-        std::ifstream in(err);
+        bool ok = false;
+        const double hy = TimeOf(HyhostCommand(s, hyOut, hyErr), ok);
+        if (!ok) return state.SkipWithError("hyhost render failed");
+        ffTotal += TimeOf(FfmpegCommand(s, ffOut), ok);
+        if (!ok) return state.SkipWithError("ffmpeg failed");
+        hyTotal += hy;
+        state.SetIterationTime(hy);
+        std::ifstream in(hyErr);
         for (std::string line; std::getline(in, line);)
             std::sscanf(line.c_str(), "hyhost: %*f s, %*f fps; the plug-in's own work %lf ms a frame, %lf%%",
                         &gPluginMs, &gPluginShare);
     }
-    state.counters["fps"] = benchmark::Counter(double(s.frames) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["plugin_ms_per_frame"] = gPluginMs;
-    state.counters["plugin_share_pct"] = gPluginShare;
-    gHyhostFps = double(s.frames) * double(state.iterations()) / total;
+    const double frames = double(s.frames) * double(state.iterations());
+    gHyhostFps = frames / hyTotal;
+    gFfmpegFps = frames / ffTotal;
+    state.counters["hyhost_fps"] = gHyhostFps;
+    state.counters["ffmpeg_fps"] = gFfmpegFps;
+    state.counters["plugin_ms"] = gPluginMs;
+    state.counters["plugin_pct"] = gPluginShare;
 }
 
-void BM_FfmpegLutrgb1080p(benchmark::State& state) {
-    Setup& s = TheSetup();
-    if (!s.ok) return state.SkipWithError("no clip");
-    const fs::path out = s.dir / "ffmpeg.mp4";
-    const std::string cmd = FfmpegCommand(s, out);
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (Shell(cmd) != 0) return state.SkipWithError("ffmpeg failed");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        total += seconds;
-        state.SetIterationTime(seconds);
-    }
-    state.counters["fps"] = benchmark::Counter(double(s.frames) * double(state.iterations()), benchmark::Counter::kIsRate);
-    gFfmpegFps = double(s.frames) * double(state.iterations()) / total;
-}
-
-// One 1080p frame through the plug-in in this process: fetch from the fake
-// host, effect inside the rectangle, copy into the output frame.
-void BM_PluginFrame1080p(benchmark::State& state) {
-    Setup& s = TheSetup();
-    setenv("XDG_CONFIG_HOME", s.prefs.c_str(), 1);
-    setenv("ZOR_BIN_DIR", kBin.c_str(), 0);
-    std::string why;
-    HYPluginEntryProc entry = LoadBuiltBundleEntry(&why);
-    if (!entry) return state.SkipWithError(why.c_str());
-    FakeHost host(entry, 1920, 1080, 1000);
-    host.paintFrame = [](GWorldPtr, int32_t) {};  // the pixels do not change the cost
-    host.Call(kPlugInitialize);
-    int32_t r = 100;
-    for (auto _ : state) {
-        host.params.renderFrame = r;
-        benchmark::DoNotOptimize(host.Call(kPlugDoFrame));
-    }
-    host.Call(kPlugTerminate);
-    state.SetBytesProcessed(int64_t(state.iterations()) * 1920 * 1080 * 4);
-}
-
-// The reference: copying the same bytes once.
-void BM_CopyFrame1080p(benchmark::State& state) {
-    std::vector<uint8_t> a(1920 * 1080 * 4, 1), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(a.size()));
-}
-
-BENCHMARK(BM_HyhostRender1080p)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
-BENCHMARK(BM_FfmpegLutrgb1080p)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
-BENCHMARK(BM_PluginFrame1080p)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyFrame1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render1080p_HyhostVsFfmpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
 }  // namespace
 
