@@ -12,37 +12,10 @@
 #include "FakeHost.h"
 #include "HYPlugin.h"
 #include "PixelCMYReference.h"
-#include "TempFolder.h"
+#include "ResourceTestSupport.h"
 #include "platform/QuickDraw.h"
 
 namespace {
-
-std::string BinDir() {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return dir ? dir : ".";
-}
-
-// Runs a command line; its standard output, and its exit status in *status.
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int rc = ::pclose(pipe);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
-template <class Body>
-void InFreshProcess(Body body) {
-    EXPECT_EXIT(
-        {
-            body();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
 
 HYPluginEntryProc Entry() {
     std::string why;
@@ -64,11 +37,11 @@ TEST(BundlePrefs, FirstCallCreatesTheFileWithTheDefaults) {
     });
     const std::string file = prefs / "kelzo-Prefs";
     int status = 0;
-    const std::string dump = RunCommand(BinDir() + "/resdump --brief " + file, &status);
+    const std::string dump = RunCommand(BinPath("resdump") + " --brief " + file, &status);
     EXPECT_EQ(status, 0) << dump;
     EXPECT_NE(dump.find("type 'Pref', creator 'tmsr', 1 resource"), std::string::npos) << dump;
     EXPECT_NE(dump.find("'Pref' 1 \"Config Settings\" 396 bytes"), std::string::npos) << dump;
-    const std::string shown = RunCommand(BinDir() + "/zorprefs show", &status);
+    const std::string shown = RunCommand(BinPath("zorprefs") + " show", &status);
     EXPECT_EQ(status, 0) << shown;
     EXPECT_NE(shown.find("slider 1 (cyan):     50"), std::string::npos) << shown;
     EXPECT_NE(shown.find("left 0, right 1, top 0, bottom 1"), std::string::npos) << shown;
@@ -78,7 +51,7 @@ TEST(BundlePrefs, SettingsToolChangesWhatTheNextLoadRenders) {
     TempFolder prefs;
     setenv("XDG_CONFIG_HOME", prefs.path.c_str(), 1);
     int status = 0;
-    const std::string set = RunCommand(BinDir() + "/zorprefs set --slider 1=80 --rect 0.25,0.75,0.25,0.75", &status);
+    const std::string set = RunCommand(BinPath("zorprefs") + " set --slider 1=80 --rect 0.25,0.75,0.25,0.75", &status);
     ASSERT_EQ(status, 0) << set;
     InFreshProcess([] {
         HYPluginEntryProc entry = Entry();
@@ -106,7 +79,7 @@ TEST(BundlePrefs, SettingsToolChangesWhatTheNextLoadRenders) {
         DisposeGWorld(expected);
     });
     // The start-up wrote the same settings back.
-    const std::string shown = RunCommand(BinDir() + "/zorprefs show");
+    const std::string shown = RunCommand(BinPath("zorprefs") + " show");
     EXPECT_NE(shown.find("slider 1 (cyan):     80"), std::string::npos) << shown;
     EXPECT_NE(shown.find("left 0.25, right 0.75, top 0.25, bottom 0.75"), std::string::npos) << shown;
 }
@@ -115,19 +88,19 @@ TEST(BundlePrefs, SettingsToolRefusesBadInputAndKeepsTheFile) {
     TempFolder prefs;
     setenv("XDG_CONFIG_HOME", prefs.path.c_str(), 1);
     int status = 0;
-    RunCommand(BinDir() + "/zorprefs set --slider 2=10", &status);
+    RunCommand(BinPath("zorprefs") + " set --slider 2=10", &status);
     ASSERT_EQ(status, 0);
     const auto before = ReadBytes(prefs / "kelzo-Prefs");
     for (const char* bad : {"set --slider 4=10", "set --slider 1=101", "set --slider one=2",
                             "set --rect 0.5,0.25,0,1", "set --rect 0,1,0", "set --rect 0,1,0,nan",
                             "set --format secam", "set", "frobnicate"}) {
-        const std::string out = RunCommand(BinDir() + "/zorprefs " + bad, &status);
+        const std::string out = RunCommand(BinPath("zorprefs") + " " + bad, &status);
         EXPECT_EQ(status, 2) << bad << ": " << out;
         EXPECT_NE(out.find("zorprefs: "), std::string::npos) << bad << ": " << out;
     }
     EXPECT_EQ(ReadBytes(prefs / "kelzo-Prefs"), before);
     setenv("XDG_CONFIG_HOME", (prefs / "missing").c_str(), 1);
-    const std::string out = RunCommand(BinDir() + "/zorprefs set --slider 1=1", &status);
+    const std::string out = RunCommand(BinPath("zorprefs") + " set --slider 1=1", &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("no Preferences folder"), std::string::npos) << out;
 }

@@ -6,21 +6,11 @@
 
 #include "FakeHost.h"
 #include "HYPlugin.h"
-#include "TempFolder.h"
+#include "ResourceTestSupport.h"
 #include "host/basicfx.h"
 #include "platform/Resources.h"
 
 namespace {
-
-template <class Body>
-void InFreshProcess(Body body) {
-    EXPECT_EXIT(
-        {
-            body();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
 
 struct Records {
     HYPluginGetInfo info{};

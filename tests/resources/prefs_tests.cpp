@@ -10,7 +10,7 @@
 #include <cstring>
 #include <functional>
 
-#include "TempFolder.h"
+#include "ResourceTestSupport.h"
 #include "effect/DataHandling.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TempFolder.h"
+#include "ResourceTestSupport.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"

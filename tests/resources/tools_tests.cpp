@@ -4,24 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "TempFolder.h"
+#include "ResourceTestSupport.h"
 
 namespace {
-
-std::string RunCommand(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[512];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int rc = ::pclose(pipe);
-    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
-std::string Bin(const char* tool) {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/" + tool;
-}
 
 void WriteText(const std::string& file, const std::string& text) {
     WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
@@ -44,9 +29,9 @@ TEST(ResourceTools, CompiledListsAndDataDumpAsWritten) {
               "    4142\n"
               "end\n");
     int status = 0;
-    std::string out = RunCommand(Bin("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
+    std::string out = RunCommand(BinPath("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
     ASSERT_EQ(status, 0) << out;
-    out = RunCommand(Bin("resdump") + " " + (dir / "out.rsrc"), &status);
+    out = RunCommand(BinPath("resdump") + " " + (dir / "out.rsrc"), &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, dir / "out.rsrc" + ": type 'Pref', creator 'tmsr', 2 resources\n"
                    "'STR#' 128 \"Captions\" 18 bytes\n"
@@ -77,7 +62,7 @@ TEST(ResourceTools, SourceErrorsNameTheLineAndWriteNothing) {
         WriteText(dir / "src.r", c.source);
         int status = 0;
         const std::string out =
-            RunCommand(Bin("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
+            RunCommand(BinPath("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
         EXPECT_EQ(status, 1) << c.source;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.source << "\ngave: " << out;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.rsrc")) << c.source;
@@ -85,10 +70,10 @@ TEST(ResourceTools, SourceErrorsNameTheLineAndWriteNothing) {
     TempFolder dir;
     WriteText(dir / "long.r", "resource 'STR#' 1 \"x\"\n \"" + std::string(256, 'a') + "\"\nend\n");
     int status = 0;
-    const std::string out = RunCommand(Bin("rescompile") + " " + (dir / "long.r") + " " + (dir / "o"), &status);
+    const std::string out = RunCommand(BinPath("rescompile") + " " + (dir / "long.r") + " " + (dir / "o"), &status);
     EXPECT_NE(out.find(":2: a string list entry holds at most 255 bytes"), std::string::npos) << out;
     WriteText(dir / "junk", "this is plain text, not a resource file\n");
-    const std::string dumped = RunCommand(Bin("resdump") + " " + (dir / "junk"), &status);
+    const std::string dumped = RunCommand(BinPath("resdump") + " " + (dir / "junk"), &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(dumped.find("not a resource file"), std::string::npos) << dumped;
 }

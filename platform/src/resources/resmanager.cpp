@@ -69,12 +69,40 @@ Resource* findResource(OpenFile& f, ResType type, int16_t id) {
     return nullptr;
 }
 
+// The resource a handle belongs to, with ResError set: `missing` when the
+// handle is no resource, wrPermErr when a change needs a writable file.
+Found lookUp(Handle h, OSErr missing, bool toChange) {
+    Found found = findHandle(h);
+    if (!found.file) {
+        setError(missing);
+        return {};
+    }
+    if (toChange && !found.file->writable) {
+        setError(wrPermErr);
+        return {};
+    }
+    setError(noErr);
+    return found;
+}
+
 // The bytes a handle holds go back into the entry before the handle leaves.
 void captureChanges(Resource& r) {
     if (!r.changed || !r.handle) return;
     const Size size = GetHandleSize(r.handle);
     r.entry.data.assign(*r.handle, *r.handle + size);
     r.changed = false;
+}
+
+// The handle leaves its resource (its bytes kept for the next update) and
+// is given back; nil when it was no resource.
+Handle letGo(Handle h) {
+    Found found = lookUp(h, resNotFound, false);
+    if (!found.file) return nullptr;
+    Resource& r = found.file->resources[found.index];
+    if (r.changed) found.file->dirty = true;
+    captureChanges(r);
+    r.handle = nullptr;
+    return h;
 }
 
 Handle load(Resource& r) {
@@ -311,71 +339,32 @@ void AddResource(Handle theData, ResType theType, int16_t theID, ConstStr255Para
 
 void RemoveResource(Handle theResource) {
     std::lock_guard g(gLock);
-    Found found = findHandle(theResource);
-    if (!found.file) {
-        setError(rmvResFailed);
-        return;
-    }
-    if (!found.file->writable) {
-        setError(wrPermErr);
-        return;
-    }
+    Found found = lookUp(theResource, rmvResFailed, true);
+    if (!found.file) return;
     found.file->resources.erase(found.file->resources.begin() + long(found.index));
     found.file->dirty = true;
-    setError(noErr);
 }
 
 void ReleaseResource(Handle theResource) {
     std::lock_guard g(gLock);
-    Found found = findHandle(theResource);
-    if (!found.file) {
-        setError(resNotFound);
-        return;
-    }
-    Resource& r = found.file->resources[found.index];
-    if (r.changed) found.file->dirty = true;
-    captureChanges(r);
-    DisposeHandle(r.handle);
-    r.handle = nullptr;
-    setError(noErr);
+    if (Handle h = letGo(theResource)) DisposeHandle(h);
 }
 
 void DetachResource(Handle theResource) {
     std::lock_guard g(gLock);
-    Found found = findHandle(theResource);
-    if (!found.file) {
-        setError(resNotFound);
-        return;
-    }
-    Resource& r = found.file->resources[found.index];
-    if (r.changed) found.file->dirty = true;
-    captureChanges(r);
-    r.handle = nullptr;
-    setError(noErr);
+    letGo(theResource);
 }
 
 void ChangedResource(Handle theResource) {
     std::lock_guard g(gLock);
-    Found found = findHandle(theResource);
-    if (!found.file) {
-        setError(resNotFound);
-        return;
-    }
-    if (!found.file->writable) {
-        setError(wrPermErr);
-        return;
-    }
-    found.file->resources[found.index].changed = true;
-    setError(noErr);
+    Found found = lookUp(theResource, resNotFound, true);
+    if (found.file) found.file->resources[found.index].changed = true;
 }
 
 void GetResInfo(Handle theResource, int16_t* theID, ResType* theType, Str255 name) {
     std::lock_guard g(gLock);
-    Found found = findHandle(theResource);
-    if (!found.file) {
-        setError(resNotFound);
-        return;
-    }
+    Found found = lookUp(theResource, resNotFound, false);
+    if (!found.file) return;
     const auto& e = found.file->resources[found.index].entry;
     if (theID) *theID = e.id;
     if (theType) *theType = e.type;
