@@ -99,6 +99,10 @@ TEST_F(Text, SizeFaceAndMetrics) {
     EXPECT_GT(StringWidth(kHello), plain12);  // bold is wider
     TextFace(0);
     EXPECT_EQ(StringWidth(kHello), plain12);
+
+    // Kerning pairs of the face close up "To".
+    const unsigned char to[] = "\x02To", t[] = "\x01T", o[] = "\x01o";
+    EXPECT_LT(StringWidth(to), StringWidth(t) + StringWidth(o));
 }
 
 TEST_F(Text, BytesAreUtf8WhereValidAndLatin1Otherwise) {

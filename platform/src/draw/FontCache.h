@@ -30,6 +30,9 @@ struct FontMetrics {
 // with an estimated advance, so that layouts keep their shape.
 const Glyph& GetGlyph(int face, int size, uint32_t codePoint);
 FontMetrics GetMetrics(int face, int size);
+// Whole pixels to add between two characters (negative: closer), from the
+// face's kerning pairs; 0 without a font or a pair.
+int GetKerning(int face, int size, uint32_t left, uint32_t right);
 
 // Bytes of text to code points: UTF-8 where the bytes are valid UTF-8, one
 // Latin-1 character per byte where they are not.

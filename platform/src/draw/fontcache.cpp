@@ -77,6 +77,22 @@ public:
         return glyphs_.emplace(key, render(face, size, code)).first->second;
     }
 
+    int kerning(int face, int size, uint32_t left, uint32_t right) {
+        std::lock_guard lock(mutex_);
+        const auto key = std::make_tuple(face, size, uint64_t(left) << 32 | right);
+        auto it = kerning_.find(key);
+        if (it != kerning_.end()) return it->second;
+        int k = 0;
+        FT_Face f = select(face, size);
+        FT_Vector delta{0, 0};
+        if (f && FT_HAS_KERNING(f) &&
+            FT_Get_Kerning(f, FT_Get_Char_Index(f, left), FT_Get_Char_Index(f, right),
+                           FT_KERNING_DEFAULT, &delta) == 0)
+            k = int(delta.x >> 6);  // already on whole pixels
+        kerning_.emplace(key, k);
+        return k;
+    }
+
     FontMetrics metrics(int face, int size) {
         std::lock_guard lock(mutex_);
         FontMetrics m;
@@ -135,6 +151,7 @@ private:
     FT_Face faces_[2] = {nullptr, nullptr};
     bool syntheticBold_ = false;
     std::map<std::tuple<int, int, uint32_t>, Glyph> glyphs_;
+    std::map<std::tuple<int, int, uint64_t>, int> kerning_;
 };
 
 Fonts& fonts() {
@@ -149,6 +166,10 @@ const Glyph& GetGlyph(int face, int size, uint32_t codePoint) {
 }
 
 FontMetrics GetMetrics(int face, int size) { return fonts().metrics(face, size); }
+
+int GetKerning(int face, int size, uint32_t left, uint32_t right) {
+    return fonts().kerning(face, size, left, right);
+}
 
 std::vector<uint32_t> DecodeText(const unsigned char* text, size_t length) {
     std::vector<uint32_t> out;

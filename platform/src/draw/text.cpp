@@ -23,35 +23,47 @@ Style currentStyle() {
     return s;
 }
 
+// Calls f(glyph, pen offset) for each character in turn and gives the
+// total advance: one layout for measuring and drawing, so that widths are
+// exactly how far drawing moves the pen.
+template <class F>
+int layOut(const Style& s, const unsigned char* bytes, size_t length, F&& f) {
+    int pen = 0;
+    uint32_t previous = 0;
+    bool first = true;
+    for (uint32_t code : DecodeText(bytes, length)) {
+        if (!first) pen += GetKerning(s.face, s.size, previous, code);
+        const Glyph& g = GetGlyph(s.face, s.size, code);
+        f(g, pen);
+        pen += g.advance;
+        previous = code;
+        first = false;
+    }
+    return pen;
+}
+
 int measure(const unsigned char* bytes, size_t length) {
-    const Style s = currentStyle();
-    int width = 0;
-    for (uint32_t code : DecodeText(bytes, length)) width += GetGlyph(s.face, s.size, code).advance;
-    return width;
+    return layOut(currentStyle(), bytes, length, [](const Glyph&, int) {});
 }
 
 void draw(const unsigned char* bytes, size_t length) {
     OpaqueGrafPort* port = platform::CurrentPort();
     if (!port) return;
-    const Style s = currentStyle();
     Target t;
     const bool visible = CurrentTarget(t);
-    int penH = port->penLoc.h;
+    const int penH = port->penLoc.h;
     const int baseline = port->penLoc.v;
-    for (uint32_t code : DecodeText(bytes, length)) {
-        const Glyph& g = GetGlyph(s.face, s.size, code);
-        if (visible) {
-            const int x0 = penH + g.left, y0 = baseline - g.top;
-            const int yStart = std::max(y0, int(t.area.top)), yEnd = std::min(y0 + g.rows, int(t.area.bottom));
-            const int xStart = std::max(x0, int(t.area.left)), xEnd = std::min(x0 + g.width, int(t.area.right));
-            for (int y = yStart; y < yEnd; ++y) {
-                const uint8_t* row = g.coverage.data() + size_t(y - y0) * size_t(g.width);
-                for (int x = xStart; x < xEnd; ++x) BlendPixel(t, x, y, port->foreColor, row[x - x0]);
-            }
+    const int advance = layOut(currentStyle(), bytes, length, [&](const Glyph& g, int offset) {
+        if (!visible) return;
+        const int x0 = penH + offset + g.left, y0 = baseline - g.top;
+        const int yStart = std::max(y0, int(t.area.top)), yEnd = std::min(y0 + g.rows, int(t.area.bottom));
+        const int xStart = std::max(x0, int(t.area.left)), xEnd = std::min(x0 + g.width, int(t.area.right));
+        for (int y = yStart; y < yEnd; ++y) {
+            const uint8_t* row = g.coverage.data() + size_t(y - y0) * size_t(g.width);
+            for (int x = xStart; x < xEnd; ++x) BlendPixel(t, x, y, port->foreColor, row[x - x0]);
         }
-        penH += g.advance;
-    }
-    port->penLoc.h = int16_t(std::clamp(penH, -32768, 32767));
+    });
+    port->penLoc.h = int16_t(std::clamp(penH + advance, -32768, 32767));
 }
 
 }  // namespace
