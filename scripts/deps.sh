@@ -9,7 +9,7 @@ packages=(
   libtinyxml2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsdl2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  xvfb xauth
+  xvfb xauth xdotool
   clang libclang-rt-14-dev
 )
 

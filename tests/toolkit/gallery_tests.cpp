@@ -123,4 +123,22 @@ TEST(Gallery, RealWindowsUnderXvfb) {
     EXPECT_GT(shot.Dark(20, 14, 400, 34), 200);  // the bold title line is there and legible
 }
 
+TEST(Gallery, PersonAtAnXDisplay) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both): input "
+                        "through a real X server is not tested here";
+    const auto dir = TempDir("xinput");
+    const std::string out = (dir / "out.txt").string();
+    std::string log;
+    const int status = RunCommand("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+                                  "1280x800x24' sh " + SourceDir() + "/tests/toolkit/xinput_session.sh " +
+                                      BinDir() + "/hyhost " + out,
+                                  &log);
+    std::string session;
+    RunCommand("cat " + out, &session);
+    ASSERT_EQ(status, 0) << log << session;
+    ExpectLines(session, {"gallery open (window backend)", "command 'Helo': hello!", "command 'Keep': box is on",
+                          "shift held", "command 'ok  ': closing", "gallery closed"});
+}
+
 }  // namespace

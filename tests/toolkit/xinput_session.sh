@@ -1,0 +1,22 @@
+#!/bin/sh
+# Run inside xvfb-run: opens the gallery in a real window and works it
+# through the X server as a person would (pointer, button, shift, Return),
+# with xdotool. Usage: xinput_session.sh HYHOST OUTPUT
+set -eu
+hyhost=$1
+out=$2
+timeout 30 "$hyhost" gallery --ui window >"$out" 2>&1 &
+pid=$!
+win=$(timeout 15 xdotool search --sync --onlyvisible --name "Toolkit Gallery" | head -n 1)
+pause() { sleep 0.3; }
+# "Say hello", then the check box.
+xdotool mousemove --window "$win" 90 85 click 1; pause
+xdotool mousemove --window "$win" 44 194 click 1; pause
+# The custom control's square, dragged with shift held.
+xdotool mousemove --window "$win" 95 312; pause
+xdotool keydown shift mousedown 1; pause
+for h in 120 150 180 210; do xdotool mousemove --window "$win" "$h" 350; sleep 0.1; done
+xdotool mouseup 1 keyup shift; pause
+# Return presses the default button, "Done".
+xdotool key Return
+wait "$pid"
