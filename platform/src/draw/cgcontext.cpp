@@ -161,9 +161,7 @@ inline bool inside(const Coverage& c, double su, double sv) {
 // Calls f(pixel, u, v) for every pixel whose centre lies inside the
 // transformed rectangle, (u, v) being that centre in the sampling space.
 template <class F>
-void forEachCoveredPixel(CGContext* ctx, CGRect rect, double sw, double sh, F&& f) {
-    Coverage c;
-    if (!prepareCoverage(ctx, rect, sw, sh, c)) return;
+void forEachCoveredPixel(CGContext* ctx, const Coverage& c, F&& f) {
     for (int row = c.box.row0; row < c.box.row1; ++row) {
         const int dr = row - c.box.row0;
         double u = c.u0 + dr * c.uRow, v = c.v0 + dr * c.vRow;
@@ -173,6 +171,12 @@ void forEachCoveredPixel(CGContext* ctx, CGRect rect, double sw, double sh, F&& 
             if (inside(c, su, sv)) f(p, su, sv);
         }
     }
+}
+
+template <class F>
+void forEachCoveredPixel(CGContext* ctx, CGRect rect, double sw, double sh, F&& f) {
+    Coverage c;
+    if (prepareCoverage(ctx, rect, sw, sh, c)) forEachCoveredPixel(ctx, c, f);
 }
 
 inline int fastFloor(double x) {
@@ -440,15 +444,9 @@ void CGContextDrawImage(CGContextRef ctx, CGRect rect, CGImageRef image) {
         }
         return;
     }
-    for (int row = c.box.row0; row < c.box.row1; ++row) {
-        const int dr = row - c.box.row0;
-        double u = c.u0 + dr * c.uRow, v = c.v0 + dr * c.vRow;
-        uint8_t* p = ctx->pixel(c.box.col0, row);
-        for (int col = c.box.col0; col < c.box.col1; ++col, p += 4, u += c.uCol, v += c.vCol) {
-            const double su = snap(u), sv = snap(v);
-            if (inside(c, su, sv)) blend(p, tapAt(su, iw), tapAt(sv, ih));
-        }
-    }
+    forEachCoveredPixel(ctx, c, [&](uint8_t* p, double su, double sv) {
+        blend(p, tapAt(su, iw), tapAt(sv, ih));
+    });
 }
 
 }  // extern "C"
