@@ -223,6 +223,8 @@ void shutdown() {
 
 bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& screenshotDir,
                      ToolkitBackend* out, std::string* error) {
+    // Ctrl-C in the terminal ends the host as it always does.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open the display: ") + SDL_GetError();
         return false;
