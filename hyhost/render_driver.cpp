@@ -2,7 +2,9 @@
 // of the plug-in's side of the contract afterwards.
 #include "render_driver.h"
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -16,6 +18,28 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Ctrl-C (or a TERM) ends the render between two frames, so that the
+// plug-in still ends its render and the unfinished output is removed.
+std::atomic<bool> gInterrupted{false};
+extern "C" void onInterrupt(int) { gInterrupted = true; }
+
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        gInterrupted = false;
+        previousInt_ = std::signal(SIGINT, onInterrupt);
+        previousTerm_ = std::signal(SIGTERM, onInterrupt);
+    }
+    ~InterruptGuard() {
+        std::signal(SIGINT, previousInt_);
+        std::signal(SIGTERM, previousTerm_);
+    }
+
+private:
+    void (*previousInt_)(int);
+    void (*previousTerm_)(int);
+};
 
 // Encodes finished frames on a thread of its own and hands their images
 // back for the next frames.
@@ -200,7 +224,13 @@ int RunRenderJob(RenderJob& job) {
         exitCode = kExitPluginFailed;
     }
     Progress progress(hs.frames);
+    InterruptGuard interrupts;
     for (int64_t r = 0; exitCode == kExitOK && r < hs.frames; ++r) {
+        if (gInterrupted) {
+            std::fprintf(stderr, "\nhyhost: interrupted; nothing was written\n");
+            exitCode = kExitInterrupted;
+            break;
+        }
         GWorldPtr target = encoder.TakeImage(hs.width, hs.height);
         if (!target) {
             std::fprintf(stderr, "hyhost: out of memory for the output frame\n");

@@ -241,6 +241,13 @@ private:
             for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
                 if (*p == AV_PIX_FMT_YUV420P) video_->pix_fmt = *p;
         }
+        if ((video_->pix_fmt == AV_PIX_FMT_YUV420P || video_->pix_fmt == AV_PIX_FMT_NV12) &&
+            (s.width % 2 || s.height % 2)) {
+            error = std::string("the encoder ") + codec->name + " needs an even width and height, not " +
+                    std::to_string(s.width) + "x" + std::to_string(s.height) +
+                    " (choose one with --size, or write an image sequence)";
+            return false;
+        }
         video_->thread_count = 0;
         if (codec->id == AV_CODEC_ID_MPEG4) video_->bit_rate = int64_t(s.width) * s.height * 8;
         if (of->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
