@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "platform/PNGFile.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -78,6 +81,36 @@ Probe ProbeClip(const fs::path& path) {
     av_packet_free(&pkt);
     avformat_close_input(&f);
     return p;
+}
+
+// The loudest sample of a clip's sound, 0 to 1 (-1 without sound).
+double PeakLevel(const fs::path& path) {
+    AVFormatContext* f = nullptr;
+    if (avformat_open_input(&f, path.c_str(), nullptr, nullptr) < 0) return -1;
+    avformat_find_stream_info(f, nullptr);
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(f, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    double peak = -1;
+    AVCodecContext* ctx = index >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+    if (ctx && avcodec_parameters_to_context(ctx, f->streams[index]->codecpar) >= 0 &&
+        avcodec_open2(ctx, codec, nullptr) >= 0 && ctx->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+        peak = 0;
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        while (av_read_frame(f, pkt) >= 0) {
+            if (pkt->stream_index == index && avcodec_send_packet(ctx, pkt) >= 0)
+                while (avcodec_receive_frame(ctx, frame) >= 0)
+                    for (int c = 0; c < frame->ch_layout.nb_channels; ++c)
+                        for (int i = 0; i < frame->nb_samples; ++i)
+                            peak = std::max(peak, std::abs(double(reinterpret_cast<float*>(frame->data[c])[i])));
+            av_packet_unref(pkt);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+    }
+    avcodec_free_context(&ctx);
+    avformat_close_input(&f);
+    return peak;
 }
 
 GWorldPtr ReadImage(const fs::path& path) {
@@ -146,6 +179,17 @@ TEST_F(HyhostCli, RenderKeepsEveryFrameAndTheSoundAndFadesAsTheHostAsked) {
               (std::vector<int>{255, 229, 178, 127, 25, -1}));
     EXPECT_EQ((std::vector<int>{opacity[20], opacity[21], opacity[25], opacity[29]}),
               (std::vector<int>{-1, 25, 127, 229}));
+}
+
+TEST_F(HyhostCli, SoundIsMixedAtFullLevelAndSilentWhereTheCallbackIsNotCalled) {
+    // The default clip's tone peaks at 0.25; a proxy render mixes no frame.
+    const fs::path full = root_ / "full.mp4", proxy = root_ / "proxy.mp4";
+    const std::string in = "'" + (root_ / "clip.mp4").string() + "'";
+    ASSERT_EQ(RunHyhost("render " + in + " -o '" + full.string() + "'", root_ / "prefs", root_).status, 0);
+    ASSERT_EQ(RunHyhost("render " + in + " --proxy -o '" + proxy.string() + "'", root_ / "prefs", root_).status, 0);
+    EXPECT_NEAR(PeakLevel(full), 0.25, 0.03);
+    EXPECT_EQ(PeakLevel(proxy), 0.0);
+    EXPECT_EQ(ProbeClip(proxy).videoFrames, 30);
 }
 
 TEST_F(HyhostCli, ImageSequencesKeepTheEffectExact) {
