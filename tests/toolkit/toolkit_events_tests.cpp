@@ -107,4 +107,26 @@ TEST(ToolkitEvents, HandlerChainRunsNewestFirstAndPassesOnNotHandled) {
     DisposeWindow(w);
 }
 
+// A handler that disposes of its own window and passes the event on: the
+// older handler still runs, and nothing is freed under the chain (ASan).
+OSStatus disposesWindow(EventHandlerCallRef, EventRef, void* data) {
+    DisposeWindow(static_cast<WindowRef>(data));
+    EXPECT_FALSE(IsWindowVisible(static_cast<WindowRef>(data)));
+    return eventNotHandledErr;
+}
+
+TEST(ToolkitEvents, DisposingAWindowFromItsOwnHandlerIsSafe) {
+    WindowRef w = NewToolkitWindow("gone", "gone", 20, 20);
+    const EventTypeSpec cmd[] = {{kEventClassCommand, kEventCommandProcess}};
+    Log log;
+    InstallEventHandler(GetWindowEventTarget(w), recorder<1, noErr>, 1, cmd, &log, nullptr);
+    InstallEventHandler(GetWindowEventTarget(w), disposesWindow, 1, cmd, w, nullptr);
+    EventRef e = nullptr;
+    CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &e);
+    EXPECT_EQ(SendEventToEventTarget(e, GetWindowEventTarget(w)), noErr);
+    EXPECT_EQ(log.order, (std::vector<int>{1}));
+    EXPECT_EQ(GetWindowPort(w), nullptr);  // no longer a window
+    ReleaseEvent(e);
+}
+
 }  // namespace

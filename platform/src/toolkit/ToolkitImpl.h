@@ -4,6 +4,7 @@
 #define PLATFORM_TOOLKITIMPL_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,6 +124,8 @@ OpaqueWindowPtr* NewWindowRecord(const std::string& name, const std::string& tit
 void SetLastError(const std::string& error);
 
 // ---- events (events.cpp) ----
+// Runs `work` now, or when the handler chains that are running have returned.
+void WhenNoHandlerRuns(std::function<void()> work);
 EventRef NewEvent(OSType cls, uint32_t kind);
 void SetParam(EventRef e, EventParamName name, EventParamType type, const void* data,
               size_t size);

@@ -2,6 +2,7 @@
 // handler chains, command events.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "ToolkitImpl.h"
@@ -17,15 +18,30 @@ namespace {
 
 OpaqueEventTargetRef gApplicationTarget;
 
+// While handlers run, what they dispose of (windows, handlers) is only
+// marked; it is freed when the outermost chain has returned, so no chain
+// runs into freed memory.
+int gDispatchDepth = 0;
+std::vector<std::function<void()>> gDeferred;
+
+void flushDeferred() {
+    while (gDispatchDepth == 0 && !gDeferred.empty()) {
+        auto work = std::move(gDeferred);
+        gDeferred.clear();
+        for (auto& f : work) f();
+    }
+}
+
 bool handles(const OpaqueEventHandlerRef& h, OSType cls, uint32_t kind) {
     for (const EventTypeSpec& t : h.types)
         if (t.eventClass == cls && t.eventKind == kind) return true;
     return false;
 }
 
-OSStatus runChain(OpaqueEventHandlerCallRef& call, EventRef event) {
+OSStatus runChainNow(OpaqueEventHandlerCallRef& call, EventRef event) {
     while (call.next < call.chain.size()) {
         OpaqueEventHandlerRef* h = call.chain[call.next++];
+        if (!h->proc) continue;  // removed while the chain ran
         const OSStatus status = h->proc(&call, event, h->userData);
         if (status != eventNotHandledErr) return status;
     }
@@ -35,6 +51,14 @@ OSStatus runChain(OpaqueEventHandlerCallRef& call, EventRef event) {
         if (cls->registered && cls->handler) return cls->handler(&call, event, cls->userData);
     }
     return eventNotHandledErr;
+}
+
+OSStatus runChain(OpaqueEventHandlerCallRef& call, EventRef event) {
+    ++gDispatchDepth;
+    const OSStatus status = runChainNow(call, event);
+    --gDispatchDepth;
+    flushDeferred();
+    return status;
 }
 
 // The matching handlers of a target, newest first.
@@ -48,6 +72,11 @@ std::vector<OpaqueEventHandlerRef*> matching(OpaqueEventTargetRef& target, Event
 }  // namespace
 
 namespace toolkit {
+
+void WhenNoHandlerRuns(std::function<void()> work) {
+    gDeferred.push_back(std::move(work));
+    flushDeferred();
+}
 
 EventRef NewEvent(OSType cls, uint32_t kind) {
     auto* e = new OpaqueEventRef;
@@ -157,12 +186,13 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, Ite
 }
 
 OSStatus RemoveEventHandler(EventHandlerRef handler) {
-    if (!handler || !handler->target) return paramErr;
-    auto& hs = handler->target->handlers;
-    const auto it = std::find_if(hs.begin(), hs.end(),
-                                 [&](const auto& p) { return p.get() == handler; });
-    if (it == hs.end()) return paramErr;
-    hs.erase(it);
+    if (!handler || !handler->target || !handler->proc) return paramErr;
+    handler->proc = nullptr;
+    toolkit::WhenNoHandlerRuns([handler] {
+        auto& hs = handler->target->handlers;
+        const auto it = std::find_if(hs.begin(), hs.end(), [&](const auto& p) { return p.get() == handler; });
+        if (it != hs.end()) hs.erase(it);
+    });
     return noErr;
 }
 

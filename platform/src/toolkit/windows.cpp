@@ -112,8 +112,11 @@ void DisposeWindow(WindowRef window) {
     GDHandle device;
     GetGWorld(&port, &device);
     if (port == window->port) SetGWorld(nullptr, nullptr);
-    platform::DisposePort(window->port);
-    delete window;
+    // A handler of this window may still be on the stack.
+    toolkit::WhenNoHandlerRuns([window] {
+        platform::DisposePort(window->port);
+        delete window;
+    });
 }
 
 CGrafPtr GetWindowPort(WindowRef window) {
