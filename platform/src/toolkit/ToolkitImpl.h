@@ -51,8 +51,8 @@ struct OpaqueEventRef {
     std::map<EventParamName, EventParam> params;
 };
 
-struct OpaqueControlRef {
-    OpaqueWindowPtr* owner = nullptr;
+// What a layout file says of a control, and so what a control starts as.
+struct ControlFields {
     ToolkitControlKind kind = kToolkitStaticText;
     ControlID id{0, 0};
     OSType command = 0;
@@ -64,6 +64,10 @@ struct OpaqueControlRef {
     bool isDefault = false;  // the default push button
     bool bold = false;       // text drawn bold
     uint16_t hilite = 0;
+};
+
+struct OpaqueControlRef : ControlFields {
+    OpaqueWindowPtr* owner = nullptr;
     ControlActionUPP action = nullptr;
     std::shared_ptr<OpaqueToolboxObjectClassRef> cls;  // custom controls
     OpaqueEventTargetRef target;

@@ -17,16 +17,8 @@
 
 namespace {
 
-struct ControlSpec {
+struct ControlSpec : ControlFields {
     int line = 0;
-    ToolkitControlKind kind = kToolkitStaticText;
-    ControlID id{0, 0};
-    OSType command = 0;
-    Rect bounds{};
-    int32_t minimum = 0, maximum = 0, value = 0;
-    std::string text;                // Mac Roman
-    std::vector<std::string> items;  // Mac Roman
-    bool hidden = false, isDefault = false, inactive = false, bold = false;
     std::string classID;
 };
 
@@ -167,9 +159,9 @@ ControlSpec readControl(const tinyxml2::XMLElement* e, const Rect& windowBounds)
         std::istringstream in(all);
         while (std::getline(in, item, '|')) c.items.push_back(macRoman(item.c_str()));
     }
-    c.hidden = boolAttr(e, "hidden");
+    c.visible = !boolAttr(e, "hidden");
     c.isDefault = boolAttr(e, "default");
-    c.inactive = boolAttr(e, "inactive");
+    c.hilite = boolAttr(e, "inactive") ? kControlInactivePart : 0;
     c.bold = boolAttr(e, "bold");
     if (const char* cls = e->Attribute("class")) c.classID = cls;
 
@@ -264,20 +256,8 @@ OpaqueIBNibRef* readNib(const std::string& path, OSStatus* err) {
 
 OpaqueControlRef* makeControl(OpaqueWindowPtr* w, const ControlSpec& s) {
     auto c = std::make_unique<OpaqueControlRef>();
+    static_cast<ControlFields&>(*c) = s;
     c->owner = w;
-    c->kind = s.kind;
-    c->id = s.id;
-    c->command = s.command;
-    c->bounds = s.bounds;
-    c->minimum = s.minimum;
-    c->maximum = s.maximum;
-    c->value = s.value;
-    c->text = s.text;
-    c->items = s.items;
-    c->visible = !s.hidden;
-    c->isDefault = s.isDefault;
-    c->bold = s.bold;
-    c->hilite = s.inactive ? kControlInactivePart : 0;
     OpaqueControlRef* raw = c.get();
     w->controls.push_back(std::move(c));
     return raw;
