@@ -99,6 +99,17 @@ TEST(BundlePrefs, SettingsToolRefusesBadInputAndKeepsTheFile) {
         EXPECT_NE(out.find("zorprefs: "), std::string::npos) << bad << ": " << out;
     }
     EXPECT_EQ(ReadBytes(prefs / "kelzo-Prefs"), before);
+
+    // A file named with --file that is not a resource file is a mistake, not
+    // a damaged preferences file: it stays where and as it is.
+    const std::string notes = prefs / "notes.txt";
+    WriteBytes(notes, {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'});
+    const std::string refused = RunCommand(BinPath("zorprefs") + " set --file " + notes + " --slider 1=80", &status);
+    EXPECT_EQ(status, 1) << refused;
+    EXPECT_NE(refused.find("is not a preferences file"), std::string::npos) << refused;
+    EXPECT_EQ(ReadBytes(notes), (std::vector<uint8_t>{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'}));
+    EXPECT_FALSE(std::filesystem::exists(notes + ".damaged"));
+
     setenv("XDG_CONFIG_HOME", (prefs / "missing").c_str(), 1);
     const std::string out = RunCommand(BinPath("zorprefs") + " set --slider 1=1", &status);
     EXPECT_EQ(status, 1);

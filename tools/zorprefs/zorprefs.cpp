@@ -8,6 +8,7 @@
 //
 // Without --file it uses the preferences file the plug-in uses, in the
 // Preferences folder ($XDG_CONFIG_HOME, else $HOME/.config).
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "effect/DataHandling.h"
+#include "platform/Resources.h"
 #include "prefs/prefsloader.h"
 
 namespace {
@@ -108,6 +110,14 @@ void show(const pluginDataRec& c) {
                 c.frameStartColor.green >> 8, c.frameStartColor.blue >> 8);
 }
 
+// Whether the file opens as a resource file at all.
+bool isResourceFile(const FSSpec& spec) {
+    const int16_t refNum = FSpOpenResFile(&spec, fsRdPerm);
+    if (refNum < 0 || ResError() != noErr) return false;
+    CloseResFile(refNum);
+    return true;
+}
+
 void apply(const Changes& changes, pluginDataRec& c) {
     for (const auto& [slot, value] : changes.sliders) c.sliders[slot] = value;
     if (changes.rect) c.startRel = *changes.rect;
@@ -188,6 +198,14 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // A file named on the command line may be a slip of the keyboard: one
+    // that is not a resource file is refused, never set aside and replaced
+    // as the plug-in does with its own damaged preferences.
+    if (!file.empty() && specResult == noErr && !isResourceFile(spec)) {
+        std::fprintf(stderr, "zorprefs: %s is not a preferences file; it was left as it is\n",
+                     path.c_str());
+        return 1;
+    }
     switch (EnsurePrefsFileAt(spec)) {
         case PrefsFileState::present: break;
         case PrefsFileState::created: std::printf("created %s\n", path.c_str()); break;
