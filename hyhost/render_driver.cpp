@@ -77,6 +77,13 @@ public:
         return true;
     }
 
+    // Gives an image back unwritten (its frame failed).
+    void Discard(GWorldPtr image) {
+        std::lock_guard g(lock_);
+        free_.push_back(image);
+        changed_.notify_all();
+    }
+
     // Waits until every queued frame is written; false when one failed.
     bool Close() {
         {
@@ -244,7 +251,7 @@ int RunRenderJob(RenderJob& job) {
         result = session.Call(kPlugDoFrame);
         inFrames += Clock::now() - t0;
         if (result != kPluginOK) {
-            encoder.Push(target, {});
+            encoder.Discard(target);
             if (!session.FrameError().empty()) {
                 std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
                 exitCode = kExitBadInput;
