@@ -224,6 +224,31 @@ TEST(ResourceChain, AddRemoveAndUpdateReachTheDisk) {
     DisposeHandle(h);
 }
 
+// A change whose write failed (here the file's folder is gone for a moment)
+// is still pending: closing the file writes it once the folder is back.
+TEST(ResourceChain, FailedUpdateIsWrittenAtTheClose) {
+    TempFolder dir;
+    std::filesystem::create_directory(dir / "sub");
+    FSSpec spec = MakeFile(dir / "sub/file", {{FourCC("DATA"), 1, 0, "", {1, 2, 3}}});
+    const int16_t ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(FourCC("DATA"), 1);
+    ASSERT_TRUE(h);
+    (*h)[0] = 9;
+    ChangedResource(h);
+    std::filesystem::rename(dir / "sub", dir / "away");
+    UpdateResFile(ref);
+    EXPECT_NE(ResError(), noErr);
+    std::filesystem::rename(dir / "away", dir / "sub");
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    ResourceFileContents onDisk;
+    const auto bytes = ReadBytes(dir / "sub/file");
+    ASSERT_TRUE(platform::ParseResourceFile(bytes.data(), bytes.size(), onDisk));
+    ASSERT_EQ(onDisk.resources.size(), 1u);
+    EXPECT_EQ(onDisk.resources[0].data, (std::vector<uint8_t>{9, 2, 3}));
+}
+
 TEST(ResourceChain, ReadOnlyFilesAndNonResourceFilesAreRefused) {
     TempFolder dir;
     const FSSpec spec = MakeFile(dir / "ro", {{FourCC("DATA"), 1, 0, "", {1}}});

@@ -140,6 +140,10 @@ OSErr writeFile(OpenFile& f) {
         captureChanges(r);
         contents.resources.push_back(r.entry);
     }
+    // The captured changes now live only in the entries: until the write
+    // succeeds the file still has changes to write (a failed update is
+    // tried again at the close).
+    f.dirty = true;
     std::vector<uint8_t> bytes;
     if (!platform::SerializeResourceFile(contents, bytes) ||
         !platform::WriteFileAtomically(f.path, bytes))
