@@ -277,3 +277,18 @@ TEST(RenderPlaceholder, RendersTheThumbFrameOnACopyOfTheBlock) {
     EXPECT_EQ(host.framesRequested.size(), 1u);
     EXPECT_EQ(host.Live(), 0);
 }
+
+TEST(RenderFrames, TheHostSlidersChangeNoPixel) {
+    std::vector<std::vector<uint8_t>> outputs;
+    for (float slider : {0.1f, 0.9f}) {
+        RenderHost host(24, 16, 10);
+        host.filterInfo.sliderValues[0] = host.filterInfo.sliderValues[1] = slider;
+        ASSERT_EQ(host.Call(kPlugInitialize), kPluginOK);
+        host.params.renderFrame = 4;
+        ASSERT_EQ(host.Call(kPlugDoFrame), kPluginOK);
+        PixMapHandle pm = GetGWorldPixMap(host.output);
+        outputs.emplace_back(GetPixBaseAddr(pm), GetPixBaseAddr(pm) + 16 * GetPixRowBytes(pm));
+        host.Call(kPlugTerminate);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+}
