@@ -21,7 +21,20 @@ struct RGB {
 constexpr RGB kBars[7] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                           {191, 0, 191},   {191, 0, 0},   {0, 0, 191}};
 
-RGB pixelAt(int x, int y, int64_t frame) {
+// Where the moving shapes are in a frame: a white disc travels left to right
+// and back, a dark square falls.
+struct Shapes {
+    double discX, discY;
+    int squareX, squareY;
+};
+
+Shapes shapesAt(int64_t frame) {
+    const double t = double(frame) / kFrames;
+    return Shapes{60 + (kWidth - 120) * (0.5 - 0.5 * std::cos(2 * M_PI * t)), kHeight * 0.35,
+                  kWidth * 3 / 4, int(frame * 3) % kHeight};
+}
+
+RGB pixelAt(int x, int y, const Shapes& shapes) {
     const int barsBottom = kHeight * 2 / 3;
     const int stripBottom = kHeight * 3 / 4;
     RGB c;
@@ -34,13 +47,10 @@ RGB pixelAt(int x, int y, int64_t frame) {
         const auto grey = uint8_t(x * 255 / (kWidth - 1));
         c = {grey, grey, grey};
     }
-    // A white disc travels left to right and back; a black square falls.
-    const double t = double(frame) / kFrames;
-    const double cx = 60 + (kWidth - 120) * (0.5 - 0.5 * std::cos(2 * M_PI * t));
-    const double cy = kHeight * 0.35;
-    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < 45.0 * 45.0) c = {255, 255, 255};
-    const int sx = kWidth * 3 / 4, sy = int(frame * 3) % kHeight;
-    if (x >= sx && x < sx + 60 && y >= sy && y < sy + 60) c = {16, 16, 16};
+    const double dx = x - shapes.discX, dy = y - shapes.discY;
+    if (dx * dx + dy * dy < 45.0 * 45.0) c = {255, 255, 255};
+    if (x >= shapes.squareX && x < shapes.squareX + 60 && y >= shapes.squareY && y < shapes.squareY + 60)
+        c = {16, 16, 16};
     return c;
 }
 
@@ -75,11 +85,12 @@ private:
         GetPortBounds(image, &b);
         const int w = b.right - b.left, h = b.bottom - b.top;
         auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm));
+        const Shapes shapes = shapesAt(n);
         for (int y = 0; y < h; ++y) {
             uint8_t* p = base + y * intptr_t(GetPixRowBytes(pm));
             const int sy = y * kHeight / h;
             for (int x = 0; x < w; ++x, p += 4) {
-                const RGB c = pixelAt(x * kWidth / w, sy, n);
+                const RGB c = pixelAt(x * kWidth / w, sy, shapes);
                 p[0] = 255;
                 p[1] = c.r;
                 p[2] = c.g;
