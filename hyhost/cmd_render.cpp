@@ -54,7 +54,8 @@ int RunRender(int argc, char** argv) {
     job.output.width = job.host.width;
     job.output.height = job.host.height;
     job.output.frameRate = source->Info().frameRate;
-    job.output.withAudio = true;  // frames the plug-in never mixes stay silent
+    // A clip with sound keeps a sound track, silent where the plug-in mixes nothing.
+    job.output.withAudio = source->Info().hasAudio;
     job.output.codec = options.Get("codec");
     job.output.preset = options.Get("preset");
     job.output.crf = int(*crf);
