@@ -76,4 +76,7 @@ TEST(ResourceTools, SourceErrorsNameTheLineAndWriteNothing) {
     const std::string dumped = RunCommand(BinPath("resdump") + " " + (dir / "junk"), &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(dumped.find("not a resource file"), std::string::npos) << dumped;
+    const std::string folder = RunCommand(BinPath("resdump") + " " + dir.path, &status);
+    EXPECT_EQ(status, 1);  // a message, not an abort
+    EXPECT_NE(folder.find("not a regular file"), std::string::npos) << folder;
 }

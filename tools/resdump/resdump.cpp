@@ -6,6 +6,7 @@
 // the entries of a string list, or a hex view of anything else. --brief
 // leaves the contents out.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -72,6 +73,13 @@ int main(int argc, char** argv) {
     if (file.empty()) {
         std::fprintf(stderr, "usage: resdump [--brief] FILE\n");
         return 2;
+    }
+    // A directory or a device would make the read below throw or never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(),
+                     std::filesystem::exists(file, ec) ? "not a regular file" : "no such file");
+        return 1;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
