@@ -79,4 +79,7 @@ TEST(ResourceTools, SourceErrorsNameTheLineAndWriteNothing) {
     const std::string folder = RunCommand(BinPath("resdump") + " " + dir.path, &status);
     EXPECT_EQ(status, 1);  // a message, not an abort
     EXPECT_NE(folder.find("not a regular file"), std::string::npos) << folder;
+    RunCommand(BinPath("rescompile") + " " + dir.path + " " + (dir / "from-folder"), &status);
+    EXPECT_EQ(status, 1);  // not an empty file that looks compiled
+    EXPECT_FALSE(std::filesystem::exists(dir / "from-folder"));
 }

@@ -19,6 +19,7 @@
 // Errors name the source line, and no output is written when there is one.
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -190,8 +191,11 @@ int main(int argc, char** argv) {
                      "Builds the resource file OUTPUT from the text source SOURCE.\n");
         return argc == 2 ? 0 : 2;
     }
+    // A directory opens as a stream that reads nothing, which would compile
+    // to an empty file and look like success.
+    std::error_code ec;
     std::ifstream in(argv[1]);
-    if (!in) {
+    if (!std::filesystem::is_regular_file(argv[1], ec) || !in) {
         std::fprintf(stderr, "rescompile: cannot read %s\n", argv[1]);
         return 1;
     }
