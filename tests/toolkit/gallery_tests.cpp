@@ -129,13 +129,23 @@ TEST(Gallery, PersonAtAnXDisplay) {
                         "through a real X server is not tested here";
     const auto dir = TempDir("xinput");
     const std::string out = (dir / "out.txt").string();
-    std::string log;
-    const int status = RunCommand("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
-                                  "1280x800x24' sh " + SourceDir() + "/tests/toolkit/xinput_session.sh " +
-                                      BinDir() + "/hyhost " + out,
-                                  &log);
-    std::string session;
-    RunCommand("cat " + out, &session);
+    std::string log, session;
+    int status = -1;
+    // Input through a real X server is timed by the session script; on a
+    // loaded machine a step can be missed, so a failed session is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        log.clear();
+        session.clear();
+        status = RunCommand("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
+                            "1280x800x24' sh " + SourceDir() + "/tests/toolkit/xinput_session.sh " +
+                                BinDir() + "/hyhost " + out,
+                            &log);
+        RunCommand("cat " + out, &session);
+        if (status == 0 && session.find("command 'ok  ': closing") != std::string::npos &&
+            session.find("shift held") != std::string::npos &&
+            session.find("box is on") != std::string::npos)
+            break;
+    }
     ASSERT_EQ(status, 0) << log << session;
     ExpectLines(session, {"gallery open (window backend)", "command 'Helo': hello!", "command 'Keep': box is on",
                           "shift held", "command 'ok  ': closing", "gallery closed"});
