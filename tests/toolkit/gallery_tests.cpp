@@ -141,10 +141,10 @@ TEST(Gallery, PersonAtAnXDisplay) {
                                 BinDir() + "/hyhost " + out,
                             &log);
         RunCommand("cat " + out, &session);
-        if (status == 0 && session.find("command 'ok  ': closing") != std::string::npos &&
-            session.find("shift held") != std::string::npos &&
-            session.find("box is on") != std::string::npos)
-            break;
+        bool complete = status == 0;
+        for (const char* line : {"hello!", "box is on", "shift held", "command 'ok  ': closing"})
+            complete = complete && session.find(line) != std::string::npos;
+        if (complete) break;
     }
     ASSERT_EQ(status, 0) << log << session;
     ExpectLines(session, {"gallery open (window backend)", "command 'Helo': hello!", "command 'Keep': box is on",
