@@ -70,6 +70,19 @@ TEST(Entry, FirstCallAllocatesTheConfigurationOnceWhateverTheSelector) {
             EXPECT_EQ(host.Call(selector), kPluginOK);
             ASSERT_EQ(host.allocations.size(), 1u);
             EXPECT_EQ(host.allocations[0], Size(sizeof(pluginDataRec)));
+            // The block holds the defaults (no preferences file yet).
+            const auto* config = reinterpret_cast<const pluginDataRec*>(host.blocks[0]);
+            EXPECT_EQ(config->startRel.left, 0.0);
+            EXPECT_EQ(config->startRel.right, 1.0);
+            EXPECT_EQ(config->endRel.bottom, 1.0);
+            EXPECT_EQ(config->sliders[1], 50);
+            EXPECT_EQ(config->sliders[3], 50);
+            EXPECT_EQ(config->sliders[4], 0);
+            EXPECT_EQ(config->frameStartColor.red, 65535);
+            EXPECT_EQ(config->frameEndColor.red, 0);
+            EXPECT_EQ(config->mediaType, 1);
+            EXPECT_TRUE(config->outside);
+            EXPECT_FALSE(config->keepProps);
             EXPECT_EQ(host.Call(selector), kPluginOK);
             EXPECT_EQ(host.allocations.size(), 1u);
             EXPECT_EQ(host.disposals, 0);

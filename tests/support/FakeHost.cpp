@@ -75,7 +75,9 @@ Ptr FakeHost::newPtrClear(Size size) {
     FakeHost* host = current_;
     if (host) host->allocations.push_back(size);
     if (host && host->failAllocations) return nullptr;
-    return NewPtrClear(size);
+    Ptr block = NewPtrClear(size);
+    if (host) host->blocks.push_back(block);
+    return block;
 }
 
 void FakeHost::disposePtr(Ptr p) {

@@ -32,6 +32,7 @@ public:
 
     // What the plug-in did.
     std::vector<Size> allocations;  // sizes asked of NewPtrClear
+    std::vector<Ptr> blocks;        // what NewPtrClear handed out, in order
     int disposals = 0;
     std::vector<int32_t> framesRequested;
     std::vector<GWorldPtr> framesDelivered;  // the images GetFrame handed out
