@@ -39,9 +39,14 @@ bool isFile(const std::string& path) {
 // The string values of the top-level dict of a property list.
 bool readInfoPlist(const std::string& file, std::map<std::string, std::string>& out,
                    std::string& error) {
+    if (!isFile(file)) {
+        error = file + " is missing: not a bundle";
+        return false;
+    }
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(file.c_str()) != tinyxml2::XML_SUCCESS) {
-        error = file + ": " + (doc.ErrorStr() ? doc.ErrorStr() : "cannot be read");
+        error = file + ": not a readable property list (line " +
+                std::to_string(doc.ErrorLineNum()) + ": " + doc.ErrorName() + ")";
         return false;
     }
     const tinyxml2::XMLElement* dict =
