@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "FakeHost.h"
 #include "HYPlugin.h"
@@ -28,6 +29,7 @@ void inFreshProcess(Body body) {
             if (!mkdtemp(dir)) std::exit(3);
             setenv("XDG_CONFIG_HOME", dir, 1);
             body();
+            std::filesystem::remove_all(dir);
             std::exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

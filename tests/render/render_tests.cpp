@@ -24,6 +24,11 @@ HYPluginEntryProc Entry() {
                 .string();
         std::filesystem::create_directories(prefs);
         setenv("XDG_CONFIG_HOME", prefs.c_str(), 1);
+        // Removed when this process ends (not when a death-test child does).
+        static const pid_t owner = getpid();
+        std::atexit([] {
+            if (getpid() == owner) std::filesystem::remove_all(prefs);
+        });
         std::string why;
         HYPluginEntryProc e = LoadBuiltBundleEntry(&why);
         if (!e) ADD_FAILURE() << "cannot load the bundle: " << why;
