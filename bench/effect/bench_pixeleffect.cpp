@@ -57,36 +57,35 @@ FrameSet& frames(int16_t w, int16_t h) {
     return *set;
 }
 
-void BM_Fast(benchmark::State& state) {
+// Runs work(source, dest) over the frame set, one frame pair per iteration.
+template <class Work>
+void runOverFrames(benchmark::State& state, Work work) {
     FrameSet& f = frames(int16_t(state.range(0)), int16_t(state.range(1)));
     size_t i = 0;
     for (auto _ : state) {
-        PixelCMY(f.sources[i], f.dests[i], f.rect, 130, 60, 170, true);
+        work(f, f.sources[i], f.dests[i]);
         i = (i + 1) % f.sources.size();
     }
     state.SetBytesProcessed(int64_t(state.iterations() * f.bytes * 2));
+}
+
+void BM_Fast(benchmark::State& state) {
+    runOverFrames(state, [](FrameSet& f, GWorldPtr s, GWorldPtr d) {
+        PixelCMY(s, d, f.rect, 130, 60, 170, true);
+    });
 }
 
 void BM_PerPixel(benchmark::State& state) {
-    FrameSet& f = frames(int16_t(state.range(0)), int16_t(state.range(1)));
-    size_t i = 0;
-    for (auto _ : state) {
-        PixelCMYReference(f.sources[i], f.dests[i], f.rect, 130, 60, 170, true);
-        i = (i + 1) % f.sources.size();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * f.bytes * 2));
+    runOverFrames(state, [](FrameSet& f, GWorldPtr s, GWorldPtr d) {
+        PixelCMYReference(s, d, f.rect, 130, 60, 170, true);
+    });
 }
 
 void BM_Memcpy(benchmark::State& state) {
-    FrameSet& f = frames(int16_t(state.range(0)), int16_t(state.range(1)));
-    size_t i = 0;
-    for (auto _ : state) {
-        std::memcpy(GetPixBaseAddr(GetGWorldPixMap(f.dests[i])),
-                    GetPixBaseAddr(GetGWorldPixMap(f.sources[i])), f.bytes);
+    runOverFrames(state, [](FrameSet& f, GWorldPtr s, GWorldPtr d) {
+        std::memcpy(GetPixBaseAddr(GetGWorldPixMap(d)), GetPixBaseAddr(GetGWorldPixMap(s)), f.bytes);
         benchmark::ClobberMemory();
-        i = (i + 1) % f.sources.size();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * f.bytes * 2));
+    });
 }
 
 // Collects each run's time per iteration, to print the ratios after.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "TestImages.h"
 #include "platform/Alerts.h"
 #include "platform/CGImage.h"
 #include "platform/ColorPicker.h"
@@ -84,9 +85,7 @@ TEST(GWorld, PaddedRowsBoundsAndPixelState) {
 namespace {
 
 GWorldPtr filled(int16_t w, int16_t h, uint32_t (*value)(int, int)) {
-    const Rect bounds{0, 0, h, w};
-    GWorldPtr gw = nullptr;
-    NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0);
+    GWorldPtr gw = NewTestImage(w, h);
     PixMapHandle pm = GetGWorldPixMap(gw);
     for (int v = 0; v < h; ++v)
         for (int x = 0; x < w; ++x) {
@@ -96,12 +95,7 @@ GWorldPtr filled(int16_t w, int16_t h, uint32_t (*value)(int, int)) {
     return gw;
 }
 
-uint32_t at(GWorldPtr gw, int h, int v) {
-    PixMapHandle pm = GetGWorldPixMap(gw);
-    uint32_t px;
-    std::memcpy(&px, GetPixBaseAddr(pm) + v * GetPixRowBytes(pm) + h * 4, 4);
-    return px;
-}
+uint32_t at(GWorldPtr gw, int h, int v) { return PixelWordAt(gw, h, v); }
 
 }  // namespace
 

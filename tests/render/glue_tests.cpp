@@ -5,25 +5,16 @@
 #include <cstring>
 
 #include "FakeHost.h"
+#include "TestImages.h"
 #include "host/iMovieGlue.h"
 
 namespace {
 
 int32_t NoEntry(int32_t, HYPluginParams*) { return kPluginOK; }
 
-GWorldPtr Image(int16_t w, int16_t h) {
-    const Rect r{0, 0, h, w};
-    GWorldPtr g = nullptr;
-    NewGWorld(&g, 32, &r, nullptr, nullptr, 0);
-    return g;
-}
+GWorldPtr Image(int16_t w, int16_t h) { return NewTestImage(w, h); }
 
-uint32_t PixelAt(GWorldPtr g, int h, int v) {
-    PixMapHandle pm = GetGWorldPixMap(g);
-    uint32_t p;
-    std::memcpy(&p, GetPixBaseAddr(pm) + v * GetPixRowBytes(pm) + h * 4, 4);
-    return p;
-}
+uint32_t PixelAt(GWorldPtr g, int h, int v) { return PixelWordAt(g, h, v); }
 
 }  // namespace
 
