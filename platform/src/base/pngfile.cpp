@@ -1,13 +1,13 @@
 // pngfile.cpp - PNG images through libpng, written atomically.
 #include <png.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "PortImpl.h"
 #include "platform/PNGFile.h"
+#include "platform/TemporaryFile.h"
 
 namespace {
 
@@ -15,11 +15,21 @@ void setError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) std::fclose(f);
-    }
+// libpng writes through these into the temporary file's descriptor.
+struct Sink {
+    int fd;
+    int error = 0;
 };
+
+void writeToSink(png_structp png, png_bytep data, png_size_t size) {
+    auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+    if (!platform::WriteAll(sink->fd, data, size)) {
+        sink->error = errno;
+        png_error(png, "write failed");
+    }
+}
+
+void flushSink(png_structp) {}
 
 }  // namespace
 
@@ -29,30 +39,29 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
         setError(error, path + ": nothing to write");
         return false;
     }
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(temp.c_str(), "wb"));
-    if (!file) {
-        setError(error, path + ": cannot be written (" + std::strerror(errno) + ")");
+    platform::TemporaryFile temp;
+    std::string why;
+    if (!temp.Create(path, "", &why)) {
+        setError(error, path + ": cannot be written (" + why + ")");
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        file.reset();
-        ::unlink(temp.c_str());
         setError(error, path + ": out of memory");
         return false;
     }
     std::vector<uint8_t> row(size_t(width) * 4);
+    // On the heap: libpng's longjmp leaves no say over locals changed since setjmp.
+    auto sink = std::make_unique<Sink>(Sink{temp.Fd()});
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        file.reset();
-        ::unlink(temp.c_str());
-        setError(error, path + ": write failed");
+        setError(error, path + ": write failed" +
+                            (sink->error ? std::string(" (") + std::strerror(sink->error) + ")" : ""));
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, sink.get(), writeToSink, flushSink);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -68,11 +77,8 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    const bool flushed = std::fflush(file.get()) == 0 && ::fsync(::fileno(file.get())) == 0;
-    file.reset();
-    if (!flushed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        setError(error, path + ": cannot be written (" + std::strerror(errno) + ")");
+    if (!temp.Commit(&why)) {
+        setError(error, path + ": cannot be written (" + why + ")");
         return false;
     }
     return true;
