@@ -3,6 +3,7 @@
 
 #include "cmd_common.h"
 #include "commands.h"
+#include "output_guard.h"
 
 namespace {
 
@@ -43,6 +44,13 @@ int RunRender(int argc, char** argv) {
     if (!ResolveRange(source->Info(), job.host, error)) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         return kExitBadInput;
+    }
+    // Neither the output nor the trace may be one of the files being read.
+    std::vector<std::string> targets = OutputFileNames(options.Get("o"), job.host.frames);
+    if (options.Has("trace") && options.Get("trace") != "-") targets.push_back(options.Get("trace"));
+    if (!CheckTargetsAreNotInputs(InputFiles(input, source->Info().frameCount), targets, error)) {
+        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        return kExitBadOutput;
     }
     job.entry = LoadEntryOrComplain(options);
     if (!job.entry) return kExitBadBundle;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -19,7 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Ctrl-C (or a TERM) ends the render between two frames, so that the
+// Ctrl-C, TERM, a closed terminal (HUP) or a closed pipe on the other end
+// of standard error (PIPE) end the render between two frames, so that the
 // plug-in still ends its render and the unfinished output is removed.
 std::atomic<bool> gInterrupted{false};
 extern "C" void onInterrupt(int) { gInterrupted = true; }
@@ -28,17 +30,15 @@ class InterruptGuard {
 public:
     InterruptGuard() {
         gInterrupted = false;
-        previousInt_ = std::signal(SIGINT, onInterrupt);
-        previousTerm_ = std::signal(SIGTERM, onInterrupt);
+        for (size_t i = 0; i < std::size(kSignals); ++i) previous_[i] = std::signal(kSignals[i], onInterrupt);
     }
     ~InterruptGuard() {
-        std::signal(SIGINT, previousInt_);
-        std::signal(SIGTERM, previousTerm_);
+        for (size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], previous_[i]);
     }
 
 private:
-    void (*previousInt_)(int);
-    void (*previousTerm_)(int);
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    void (*previous_[std::size(kSignals)])(int);
 };
 
 // Encodes finished frames on a thread of its own and hands their images
@@ -213,6 +213,8 @@ int RunRenderJob(RenderJob& job) {
     }
     const std::map<Ptr, Size> blocksBefore = session.LiveBlocks();
 
+    // From before the output exists until it is finished or removed.
+    InterruptGuard interrupts;
     std::string error;
     std::unique_ptr<VideoOutput> output = OpenVideoOutput(job.output, error);
     if (!output) {
@@ -231,10 +233,8 @@ int RunRenderJob(RenderJob& job) {
         exitCode = kExitPluginFailed;
     }
     Progress progress(hs.frames);
-    InterruptGuard interrupts;
     for (int64_t r = 0; exitCode == kExitOK && r < hs.frames; ++r) {
         if (gInterrupted) {
-            std::fprintf(stderr, "\nhyhost: interrupted; nothing was written\n");
             exitCode = kExitInterrupted;
             break;
         }
@@ -272,6 +272,11 @@ int RunRenderJob(RenderJob& job) {
     if (!encoder.Close() && exitCode == kExitOK) {
         std::fprintf(stderr, "hyhost: %s\n", encoder.Error().c_str());
         exitCode = kExitBadOutput;
+    }
+    // A signal while the last frames were encoded still leaves nothing behind.
+    if (gInterrupted && (exitCode == kExitOK || exitCode == kExitInterrupted)) {
+        std::fprintf(stderr, "\nhyhost: interrupted; nothing was written\n");
+        exitCode = kExitInterrupted;
     }
     if (exitCode == kExitOK && !output->Finish(error)) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());

@@ -2,7 +2,11 @@
 // sequences; both written beside the target and moved into place at the end.
 #include "video_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
@@ -87,20 +91,69 @@ public:
         return true;
     }
 
+    // Every target is checked before the first move; a file already there
+    // is set aside in the temporary folder and put back if a later move
+    // fails, so a failed render leaves the folder as it found it.
     bool Finish(std::string& error) override {
         const fs::path dir = pattern_.has_parent_path() ? pattern_.parent_path() : fs::path(".");
         for (const std::string& name : names_) {
             std::error_code ec;
-            fs::rename(tempDir_ / name, dir / name, ec);
-            if (ec) {
-                error = "cannot move " + name + " into " + dir.string() + ": " + ec.message();
+            const fs::file_status st = fs::symlink_status(dir / name, ec);
+            if (fs::is_directory(st)) {
+                error = "cannot write " + (dir / name).string() + ": a folder of that name is in the way";
                 return false;
             }
+        }
+        std::vector<Moved> moved;
+        for (const std::string& name : names_) {
+            Moved m{name, false};
+            if (!moveIn(dir, m, error)) {
+                putBack(dir, moved);
+                return false;
+            }
+            moved.push_back(m);
         }
         return true;
     }
 
 private:
+    struct Moved {
+        std::string name;
+        bool replaced;  // an earlier file of that name waits in the temporary folder
+    };
+    static std::string asideName(const std::string& name) { return ".old-" + name; }
+
+    bool moveIn(const fs::path& dir, Moved& m, std::string& error) {
+        const fs::path target = dir / m.name, fresh = tempDir_ / m.name;
+        struct stat old {};
+        if (::lstat(target.c_str(), &old) == 0) {
+            // The new file takes the permissions of the one it replaces.
+            if (S_ISREG(old.st_mode)) ::chmod(fresh.c_str(), old.st_mode & 07777);
+            if (::rename(target.c_str(), (tempDir_ / asideName(m.name)).c_str()) != 0) {
+                error = "cannot replace " + target.string() + ": " + std::strerror(errno);
+                return false;
+            }
+            m.replaced = true;
+        }
+        if (::rename(fresh.c_str(), target.c_str()) != 0) {
+            error = "cannot move " + m.name + " into " + dir.string() + ": " + std::strerror(errno);
+            if (m.replaced) ::rename((tempDir_ / asideName(m.name)).c_str(), target.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // Undoes the moves that were made, newest first.
+    void putBack(const fs::path& dir, const std::vector<Moved>& moved) {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            const fs::path target = dir / it->name;
+            if (it->replaced)
+                ::rename((tempDir_ / asideName(it->name)).c_str(), target.c_str());
+            else
+                ::unlink(target.c_str());
+        }
+    }
+
     fs::path pattern_;
     fs::path tempDir_;
     std::vector<std::string> names_;
@@ -380,6 +433,18 @@ bool IsImageSequence(const std::string& path) {
     const std::string ext = fs::path(path).extension().string();
     return path.find('%') != std::string::npos &&
            (ext == ".png" || ext == ".PNG");
+}
+
+std::vector<std::string> OutputFileNames(const std::string& path, int64_t frames) {
+    if (!IsImageSequence(path)) return {path};
+    const fs::path pattern(path);
+    std::vector<std::string> names;
+    char name[4096];
+    for (int64_t n = 1; n <= frames && n <= 0x7fffffff; ++n) {
+        if (av_get_frame_filename2(name, sizeof name, pattern.filename().c_str(), int(n), 0) < 0) break;
+        names.push_back((pattern.parent_path() / name).string());
+    }
+    return names;
 }
 
 std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error) {

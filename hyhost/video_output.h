@@ -33,6 +33,9 @@ public:
 };
 
 bool IsImageSequence(const std::string& path);
+// The files a render of `frames` frames writes under their final names:
+// the video file, or a sequence's numbered files (from 1).
+std::vector<std::string> OutputFileNames(const std::string& path, int64_t frames);
 std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error);
 
 #endif

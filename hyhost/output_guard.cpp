@@ -1,0 +1,59 @@
+// output_guard.cpp - files compared by device and inode, so that a link or
+// a different spelling of the same path is seen through.
+#include "output_guard.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <utility>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+using FileId = std::pair<dev_t, ino_t>;
+
+bool identify(const std::string& path, FileId& id) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> InputFiles(const std::string& input, int64_t frameCount) {
+    if (input.empty()) return {};  // the built-in clip
+    if (input.find('%') == std::string::npos) return {input};
+    std::vector<std::string> files;
+    char name[4096];
+    for (int64_t n = 0; n < frameCount + 5 && n <= 0x7fffffff; ++n) {
+        if (av_get_frame_filename2(name, sizeof name, input.c_str(), int(n), 0) < 0) break;
+        struct stat st {};
+        if (::stat(name, &st) == 0) files.emplace_back(name);
+    }
+    return files;
+}
+
+bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
+                              const std::vector<std::string>& targets, std::string& error) {
+    std::map<FileId, const std::string*> read;
+    for (const std::string& path : inputs) {
+        FileId id;
+        if (identify(path, id)) read.emplace(id, &path);
+    }
+    for (const std::string& path : targets) {
+        FileId id;
+        if (!identify(path, id)) continue;
+        const auto it = read.find(id);
+        if (it == read.end()) continue;
+        error = *it->second == path
+                    ? "the output " + path + " is the input; choose another name for the output"
+                    : "the output " + path + " is the input " + *it->second +
+                          " (the same file under another name); choose another name for the output";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+// output_guard.h - a render must never write over what it reads: the clip
+// (or the frames of an image sequence) under another name, through a
+// symbolic or hard link, included. The check compares files, not names.
+#ifndef HYHOST_OUTPUT_GUARD_H
+#define HYHOST_OUTPUT_GUARD_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The files a clip or an image sequence reads: the file itself, or every
+// existing frame of the pattern from number 0 to frameCount + 4 (an image
+// sequence may start at any of the first five numbers).
+std::vector<std::string> InputFiles(const std::string& input, int64_t frameCount);
+
+// False, with a message naming both, when one of the targets (files the
+// command will write) is one of the inputs. Targets that do not exist yet
+// cannot be.
+bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
+                              const std::vector<std::string>& targets, std::string& error);
+
+#endif

@@ -1,0 +1,241 @@
+// hyhost's output under careless and hostile use: a link planted where the
+// temporary file used to go, a read-only file replaced, the input named as
+// the output, a sequence whose third file cannot be replaced, and signals
+// in the middle of a render. Each case says what must be left as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Hyhost() {
+    const char* dir = std::getenv("ZOR_BIN_DIR");
+    return std::string("'") + (dir ? dir : ".") + "/hyhost'";
+}
+
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ShellResult {
+    int status;
+    std::string err;
+};
+
+// A shell command line; its standard error is kept.
+ShellResult Shell(const std::string& cmd, const fs::path& scratch) {
+    const fs::path err = scratch / "stderr.txt";
+    const int raw = std::system((cmd + " >/dev/null 2>" + Q(err)).c_str());
+    ShellResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(err)};
+    fs::remove(err);
+    return r;
+}
+
+// Hidden entries (temporary files and folders) left in a folder.
+std::vector<std::string> Hidden(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    return names;
+}
+
+mode_t ModeOf(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class HostileOutput : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = fs::temp_directory_path() / ("zor-hostile-output-" + std::to_string(getpid()));
+        fs::create_directories(root_);
+        const ShellResult r = Shell(Hyhost() + " render --frames 8 --size 96x64 -o " + Q(root_ / "clip.mp4"), root_);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    static void TearDownTestSuite() { fs::remove_all(root_); }
+    static fs::path root_;
+};
+fs::path HostileOutput::root_;
+
+struct Case {
+    const char* what;
+    // Prepares the case's folder; gives the command line (a render).
+    std::function<std::string(const fs::path& dir)> setup;
+    int status;
+    const char* message;  // in standard error; empty for none wanted
+    // What must hold afterwards.
+    std::function<void(const fs::path& dir)> check;
+};
+
+TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
+    const fs::path clip = root_ / "clip.mp4";
+    const std::string clipBytes = ReadAll(clip);
+    const std::string render = Hyhost() + " render ";
+    const std::string small = " --frames 5 --size 96x64";
+    auto clipUntouched = [&](const fs::path&) { EXPECT_TRUE(ReadAll(clip) == clipBytes) << "the input was written"; };
+
+    const std::vector<Case> cases = {
+        {"a link planted at the old temporary name",
+         [&](const fs::path& dir) {
+             std::ofstream(dir / "victim") << "keep me";
+             // The shell plants the link under its own process number, which
+             // hyhost keeps when the shell hands over to it.
+             return "ln -s " + Q(dir / "victim") + " " + Q(dir) + "/.out.mp4.hyhost-$$.mp4 && exec " + render +
+                    Q(clip) + small + " -o " + Q(dir / "out.mp4");
+         },
+         0, "",
+         [](const fs::path& dir) {
+             EXPECT_TRUE(ReadAll(dir / "victim") == "keep me") << "the link's target was written";
+             EXPECT_GT(fs::file_size(dir / "out.mp4"), 1000u);
+             EXPECT_FALSE(fs::is_symlink(dir / "out.mp4"));
+             // The planted link is left as it was, and then cleared away.
+             for (const std::string& name : Hidden(dir)) {
+                 EXPECT_TRUE(fs::is_symlink(dir / name)) << name;
+                 fs::remove(dir / name);
+             }
+         }},
+        {"a read-only video replaced keeps its mode",
+         [&](const fs::path& dir) {
+             std::ofstream(dir / "out.mp4") << "old";
+             fs::permissions(dir / "out.mp4", fs::perms(0444));
+             return render + Q(clip) + small + " -o " + Q(dir / "out.mp4");
+         },
+         0, "",
+         [](const fs::path& dir) {
+             EXPECT_EQ(ModeOf(dir / "out.mp4"), 0444u);
+             EXPECT_GT(fs::file_size(dir / "out.mp4"), 1000u);
+         }},
+        {"a read-only frame of a sequence replaced keeps its mode",
+         [&](const fs::path& dir) {
+             std::ofstream(dir / "f_0002.png") << "old";
+             fs::permissions(dir / "f_0002.png", fs::perms(0444));
+             return render + Q(clip) + small + " -o " + Q(dir / "f_%04d.png");
+         },
+         0, "",
+         [](const fs::path& dir) {
+             EXPECT_EQ(ModeOf(dir / "f_0002.png"), 0444u);
+             EXPECT_NE(ReadAll(dir / "f_0002.png"), "old");
+         }},
+        {"the output is the input",
+         [&](const fs::path&) { return render + Q(clip) + small + " -o " + Q(clip); }, 5, "is the input",
+         clipUntouched},
+        {"the output is the input spelled another way",
+         [&](const fs::path& dir) {
+             return render + Q(clip) + small + " -o " + Q(dir / ".." / ".." / ".." / clip.filename());
+         },
+         5, "is the input", clipUntouched},
+        {"the output is a symbolic link to the input",
+         [&](const fs::path& dir) {
+             fs::create_symlink(clip, dir / "link.mp4");
+             return render + Q(clip) + small + " -o " + Q(dir / "link.mp4");
+         },
+         5, "the same file under another name", clipUntouched},
+        {"the input is a symbolic link to the output",
+         [&](const fs::path& dir) {
+             fs::create_symlink(clip, dir / "link.mp4");
+             return render + Q(dir / "link.mp4") + small + " -o " + Q(clip);
+         },
+         5, "the same file under another name", clipUntouched},
+        {"the output is a hard link to the input",
+         [&](const fs::path& dir) {
+             fs::create_hard_link(clip, dir / "hard.mp4");
+             return render + Q(clip) + small + " -o " + Q(dir / "hard.mp4");
+         },
+         5, "the same file under another name", clipUntouched},
+        {"the trace is the input",
+         [&](const fs::path& dir) {
+             return render + Q(clip) + small + " --trace " + Q(clip) + " -o " + Q(dir / "out.mp4");
+         },
+         5, "is the input",
+         [&](const fs::path& dir) {
+             clipUntouched(dir);
+             EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+         }},
+        {"a sequence written over its own frames",
+         [&](const fs::path& dir) {
+             const ShellResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
+             EXPECT_EQ(made.status, 0) << made.err;
+             std::ofstream(dir / "frame3.txt") << ReadAll(dir / "in_0003.png");
+             return render + Q(dir / "in_%04d.png") + " -o " + Q(dir / "in_%04d.png");
+         },
+         5, "in_0001.png is the input",
+         [](const fs::path& dir) { EXPECT_TRUE(ReadAll(dir / "in_0003.png") == ReadAll(dir / "frame3.txt")); }},
+        {"a sequence whose third file cannot be replaced",
+         [&](const fs::path& dir) {
+             for (int n : {1, 2, 4, 5}) std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
+             fs::create_directories(dir / "o_0003.png");
+             return render + Q(clip) + small + " -o " + Q(dir / "o_%04d.png");
+         },
+         5, "o_0003.png",
+         [](const fs::path& dir) {
+             for (int n : {1, 2, 4, 5})
+                 EXPECT_EQ(ReadAll(dir / ("o_000" + std::to_string(n) + ".png")), "old " + std::to_string(n)) << n;
+             EXPECT_TRUE(fs::is_directory(dir / "o_0003.png"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = root_ / "cases" / c.what / "sub";
+        fs::create_directories(dir);
+        const ShellResult r = Shell(c.setup(dir), root_);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (*c.message) {
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+        c.check(dir);
+        EXPECT_EQ(Hidden(dir), std::vector<std::string>{}) << "left behind in " << dir;
+    }
+}
+
+// A render stopped by a signal, whichever of those a terminal or a pipeline
+// sends, removes its temporary output and says it was interrupted.
+TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
+    for (int sig : {SIGHUP, SIGPIPE, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        const fs::path dir = root_ / "signals" / std::to_string(sig);
+        fs::create_directories(dir);
+        const std::string cmd = "exec " + Hyhost() + " render --frames 150 -o " + Q(dir / "out.mp4") +
+                                " 2>" + Q(dir.parent_path() / (std::to_string(sig) + ".err"));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Wait until the temporary file is there, then stop the render.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Hidden(dir).empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_FALSE(Hidden(dir).empty()) << "no temporary file appeared";
+        kill(pid, sig);
+        int raw = 0;
+        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+        const std::string err = ReadAll(dir.parent_path() / (std::to_string(sig) + ".err"));
+        ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw) << "\n" << err;
+        EXPECT_EQ(WEXITSTATUS(raw), 130) << err;
+        EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
+        EXPECT_TRUE(fs::is_empty(dir)) << "left behind in " << dir;
+    }
+}
+
+}  // namespace
