@@ -13,7 +13,7 @@ enum ExitCode {
     kExitBadOutput = 5,    // the output cannot be written
     kExitPluginFailed = 6, // the plug-in reported a failure
     kExitContract = 7,     // the plug-in broke the host contract (leaks, frames kept)
-    kExitInterrupted = 130, // stopped by a signal (Ctrl-C); nothing was written
+    kExitInterrupted = 130, // stopped by a signal (Ctrl-C, TERM, HUP, PIPE); nothing was written
 };
 
 int RunInfo(int argc, char** argv);

@@ -12,6 +12,7 @@
 
 #include "picture_convert.h"
 #include "platform/PNGFile.h"
+#include "platform/TemporaryFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -165,10 +166,9 @@ private:
 class EncodedFile : public VideoOutput {
 public:
     ~EncodedFile() override {
-        if (format_ && format_->pb) avio_closep(&format_->pb);
-        std::error_code ec;
-        if (!finished_ && !temp_.empty()) fs::remove(temp_, ec);
         avformat_free_context(format_);
+        if (io_) av_freep(&io_->buffer);
+        avio_context_free(&io_);
         avcodec_free_context(&video_);
         avcodec_free_context(&audio_);
         for (AVFrame* p : pictures_) av_frame_free(&p);
@@ -187,20 +187,22 @@ public:
                     " from its name (try .mp4, .mkv or .mov, or out_%04d.png for images)";
             return false;
         }
-        temp_ = temporaryBeside(target_, target_.extension().string());
-        if (avformat_alloc_output_context2(&format_, of, nullptr, temp_.c_str()) < 0) {
+        std::string why;
+        if (!temp_.Create(target_.string(), target_.extension().string(), &why)) {
+            error = "cannot write " + target_.string() + ": " + why;
+            return false;
+        }
+        if (avformat_alloc_output_context2(&format_, of, nullptr, target_.c_str()) < 0) {
             error = "cannot set up " + target_.string();
             return false;
         }
         if (!openVideo(settings, of, error)) return false;
         if (settings.withAudio && of->audio_codec != AV_CODEC_ID_NONE) openAudio(of);
-
-        int r = avio_open(&format_->pb, temp_.c_str(), AVIO_FLAG_WRITE);
-        if (r < 0) {
-            error = "cannot write " + target_.string() + ": " + avError(r);
+        if (!openFileIO()) {
+            error = "out of memory";
             return false;
         }
-        r = avformat_write_header(format_, nullptr);
+        int r = avformat_write_header(format_, nullptr);
         if (r < 0) {
             error = "cannot write " + target_.string() + ": " + avError(r);
             return false;
@@ -234,22 +236,56 @@ public:
         }
         if (!encode(video_, videoStream_, nullptr, error)) return false;
         int r = av_write_trailer(format_);
-        if (r >= 0) r = avio_closep(&format_->pb);
+        if (r >= 0) {
+            avio_flush(io_);
+            r = io_->error;
+        }
         if (r < 0) {
             error = "cannot finish " + target_.string() + ": " + avError(r);
             return false;
         }
-        std::error_code ec;
-        fs::rename(temp_, target_, ec);
-        if (ec) {
-            error = "cannot move the finished video to " + target_.string() + ": " + ec.message();
+        std::string why;
+        if (!temp_.Commit(&why)) {
+            error = "cannot move the finished video to " + target_.string() + ": " + why;
             return false;
         }
-        finished_ = true;
         return true;
     }
 
 private:
+    // The muxer writes and seeks through the temporary file's descriptor:
+    // no name is opened twice, so nothing can be swapped in between.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    static int writeBytes(void* opaque, const uint8_t* bytes, int size) {
+#else
+    static int writeBytes(void* opaque, uint8_t* bytes, int size) {
+#endif
+        const int fd = static_cast<EncodedFile*>(opaque)->temp_.Fd();
+        return platform::WriteAll(fd, bytes, size_t(size)) ? size : AVERROR(errno);
+    }
+    static int64_t seekBytes(void* opaque, int64_t offset, int whence) {
+        const int fd = static_cast<EncodedFile*>(opaque)->temp_.Fd();
+        if (whence & AVSEEK_SIZE) {
+            struct stat st {};
+            return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+        }
+        const off_t at = ::lseek(fd, off_t(offset), whence & ~AVSEEK_FORCE);
+        return at < 0 ? AVERROR(errno) : int64_t(at);
+    }
+    bool openFileIO() {
+        constexpr int kBufferSize = 1 << 16;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
+        if (!buffer) return false;
+        io_ = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, writeBytes, seekBytes);
+        if (!io_) {
+            av_free(buffer);
+            return false;
+        }
+        format_->pb = io_;
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        return true;
+    }
+
     // A picture the encoder no longer holds. An encoder keeps a reference to
     // the frames it has not finished with; a few pictures in turn spare a
     // fresh allocation, and its page faults, per frame.
@@ -409,8 +445,9 @@ private:
         return true;
     }
 
-    fs::path target_, temp_;
-    bool finished_ = false;
+    fs::path target_;
+    platform::TemporaryFile temp_;  // removed unless committed
+    AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
