@@ -24,7 +24,33 @@ int16_t openPrefs(const FSSpec& thePrefsFile) {
     return refNum;
 }
 
+// Puts a damaged file aside under the first free name, so that neither an
+// earlier damaged file nor anything else of that name is lost or in the
+// way. The caller holds the lock, so no other writer takes the name between
+// the look and the rename.
+bool keepAside(const std::string& path, std::string& keptAs) {
+    for (int n = 1; n <= cMaxDamagedPrefs; ++n) {
+        keptAs = path + cDamagedPrefsSuffix + (n == 1 ? "" : "." + std::to_string(n));
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(keptAs, ec))) continue;
+        std::filesystem::rename(path, keptAs, ec);
+        return !ec;
+    }
+    return false;
+}
+
 }  // namespace
+
+PrefsFileLock::PrefsFileLock() {
+    FSSpec spec{};
+    const OSErr e = PrefsFileSpec(&spec);
+    if (e == noErr || e == fnfErr) lock_.emplace(FSSpecPath(spec));
+}
+
+PrefsFileLock::PrefsFileLock(const FSSpec& thePrefsFile) {
+    const std::string path = FSSpecPath(thePrefsFile);
+    if (!path.empty()) lock_.emplace(path);
+}
 
 Boolean Config2Save(pluginDataPtr theConfig, Handle theSaveConfig) {
     if (!theConfig || !handleHoldsRecord(theSaveConfig)) return false;
@@ -80,9 +106,10 @@ OSErr PrefsFileSpec(FSSpec* thePrefsFile) {
     return FSMakeFSSpec(vRefNum, dirID, name, thePrefsFile);
 }
 
-PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile) {
+PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile, std::string* keptAs) {
     const std::string path = FSSpecPath(thePrefsFile);
     if (path.empty()) return PrefsFileState::missingFolder;
+    PrefsFileLock lock(thePrefsFile);
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     PrefsFileState made = PrefsFileState::created;
@@ -96,8 +123,9 @@ PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile) {
         // Only a regular file that is not a resource file is ours to mend; a
         // file we may not read, or a directory, is left as it is.
         if (e != mapReadErr || !std::filesystem::is_regular_file(status)) return PrefsFileState::failed;
-        std::filesystem::rename(path, path + cDamagedPrefsSuffix, ec);
-        if (ec) return PrefsFileState::failed;
+        std::string aside;
+        if (!keepAside(path, aside)) return PrefsFileState::failed;
+        if (keptAs) *keptAs = aside;
         made = PrefsFileState::mended;
     }
     FSpCreateResFile(&thePrefsFile, cPrefsCreator, cPrefsType, smSystemScript);
@@ -112,6 +140,7 @@ void EnsurePrefsFile() {
 
 Boolean SaveConfigTo(const FSSpec& thePrefsFile, pluginDataPtr theConfig) {
     if (!theConfig) return false;
+    PrefsFileLock lock(thePrefsFile);
     const int16_t refNum = openPrefs(thePrefsFile);
     if (refNum < 0) return false;
     // The old record is taken out and the new one put in before the file is
@@ -151,6 +180,7 @@ Boolean SaveConfig(pluginDataPtr theConfig) {
 
 Boolean ReadConfigFrom(const FSSpec& thePrefsFile, pluginDataPtr theConfig) {
     if (!theConfig) return false;
+    PrefsFileLock lock(thePrefsFile);
     const int16_t refNum = openPrefs(thePrefsFile);
     if (refNum < 0) return false;
     Handle record = Get1Resource(cPrefsType, cPrefsResID);

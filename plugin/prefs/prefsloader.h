@@ -7,6 +7,8 @@
 #define ZOR_PREFSLOADER_H
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "../effect/PluginDefines.h"
 #include "platform/Files.h"
@@ -18,8 +20,10 @@ constexpr int16_t cPrefsResID = 1;
 constexpr const char* cPrefsResName = "Config Settings";
 constexpr uint32_t cConfigSaveVersion = 3;
 constexpr const char* cConfigSaveMarker = "Config save for Tamsor iMovie plug-in";
-// A damaged preferences file is kept under its name with this added.
+// A damaged preferences file is kept under its name with this added; when
+// that name is taken, with ".2", ".3"... after it.
 constexpr const char* cDamagedPrefsSuffix = ".damaged";
+constexpr int cMaxDamagedPrefs = 99;
 
 // The stored record. Its size differs by byte order, as the two processor
 // builds wrote it: 396 bytes little-endian (two zero bytes end it), 394
@@ -65,6 +69,19 @@ Boolean Save2Config(pluginDataPtr theConfig, Handle theSaveConfig);
 // but is not a readable resource file is kept aside (cDamagedPrefsSuffix)
 // and a fresh one made, so the settings can be saved again.
 void EnsurePrefsFile();
+
+// Holds the preferences file's lock while it lives: every operation below
+// takes it for itself, and a read, change and write that must not lose
+// another process's update holds one around all three. Without a
+// Preferences folder it holds nothing.
+class PrefsFileLock {
+public:
+    PrefsFileLock();  // the plug-in's own preferences file
+    explicit PrefsFileLock(const FSSpec& thePrefsFile);
+
+private:
+    std::optional<platform::FileLock> lock_;
+};
 // Writes the configuration into / reads it from the preferences file;
 // neither creates the file.
 Boolean SaveConfig(pluginDataPtr theConfig);
@@ -72,7 +89,8 @@ Boolean ReadConfig(pluginDataPtr theConfig);
 
 // The same for a file given by reference, for the settings tool.
 enum class PrefsFileState { present, created, mended, missingFolder, failed };
-PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile);
+// *keptAs names where a damaged file was put aside (state mended).
+PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile, std::string* keptAs = nullptr);
 Boolean SaveConfigTo(const FSSpec& thePrefsFile, pluginDataPtr theConfig);
 Boolean ReadConfigFrom(const FSSpec& thePrefsFile, pluginDataPtr theConfig);
 // The preferences file in the Preferences folder: noErr or fnfErr (the

@@ -113,5 +113,7 @@ TEST(BundlePrefs, SettingsToolRefusesBadInputAndKeepsTheFile) {
     setenv("XDG_CONFIG_HOME", (prefs / "missing").c_str(), 1);
     const std::string out = RunCommand(BinPath("zorprefs") + " set --slider 1=1", &status);
     EXPECT_EQ(status, 1);
-    EXPECT_NE(out.find("no Preferences folder"), std::string::npos) << out;
+    // The folder that is missing is named, and so is what pointed there.
+    EXPECT_NE(out.find(prefs / "missing" + " (from XDG_CONFIG_HOME) does not exist"), std::string::npos) << out;
+    EXPECT_EQ(out.find("set XDG_CONFIG_HOME, or"), std::string::npos) << out;
 }

@@ -49,6 +49,59 @@ void PlantedLinkAtTemporaryName(const TempFolder& dir, const std::function<bool(
     EXPECT_TRUE(fs::exists(target));
 }
 
+// XDG_CONFIG_HOME pointed at a folder for one case.
+struct PrefsFolderAt {
+    explicit PrefsFolderAt(const std::string& folder) {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved = old;
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~PrefsFolderAt() { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
+    std::string saved;
+};
+
+std::string Zorprefs(const std::string& args, int* status = nullptr) {
+    return RunCommand(BinPath("zorprefs") + " " + args, status);
+}
+
+// Rounds of settings tools that each change another field, all at once, with
+// renders starting among them: the plug-in's start-up reads and writes the
+// same file. Every change must be there at the end.
+void ConcurrentSetsKeepEveryChange(const TempFolder& dir) {
+    PrefsFolderAt folder(dir.path);
+    const std::string render = BinPath("hyhost") + " render --frames 2 --size 32x24 -o " + (dir / "r");
+    int sets = 0;
+    for (int round = 0; round < 4; ++round) {
+        const std::string s1 = std::to_string(10 + round), s2 = std::to_string(20 + round),
+                          s3 = std::to_string(30 + round);
+        const char* format = round % 2 ? "pal" : "hd";
+        const char* keep = round % 2 ? "on" : "off";
+        const std::vector<std::string> commands = {
+            "--slider 1=" + s1, "--slider 2=" + s2, "--slider 3=" + s3,
+            "--rect 0.0" + std::to_string(round + 1) + ",0.9,0.1,0.9",
+            std::string("--format ") + format, std::string("--keep-props ") + keep};
+        std::string line = "(";
+        for (size_t i = 0; i < commands.size(); ++i) {
+            line += BinPath("zorprefs") + " set " + commands[i] + " >/dev/null || echo FAILED " + commands[i] + " & ";
+            if (i % 3 == 1) line += render + std::to_string(i) + ".mp4 >/dev/null 2>&1 & ";
+            ++sets;
+        }
+        line += "wait)";
+        const std::string out = RunCommand(line);
+        EXPECT_EQ(out, "") << "round " << round;
+        const std::string shown = Zorprefs("show");
+        for (const std::string& want :
+             {"slider 1 (cyan):     " + s1, "slider 2 (magenta):  " + s2, "slider 3 (yellow):   " + s3,
+              "left 0.0" + std::to_string(round + 1) + ",",
+              std::string("video format:        ") + (round % 2 ? "PAL" : "HD"),
+              std::string("keep proportions:    ") + keep})
+            EXPECT_NE(shown.find(want), std::string::npos) << "round " << round << " lost " << want << "\n" << shown;
+    }
+    EXPECT_GE(sets, 20);
+}
+
+const std::vector<uint8_t> kGarbage1 = {'n', 'o', 't', ' ', 'o', 'n', 'e'};
+const std::vector<uint8_t> kGarbage2 = {'n', 'o', 'r', ' ', 't', 'h', 'i', 's'};
+
 const std::vector<HostileCase>& Cases() {
     static const std::vector<HostileCase> cases = {
         {"a planted link at the resource writer's temporary name",
@@ -69,6 +122,59 @@ const std::vector<HostileCase>& Cases() {
                  EXPECT_EQ(why, "");
                  return ok;
              });
+         }},
+        {"twenty settings tools and renders at once", ConcurrentSetsKeepEveryChange},
+        {"a folder named like the damaged file's place",
+         [](const TempFolder& dir) {
+             PrefsFolderAt folder(dir.path);
+             WriteBytes(dir / "kelzo-Prefs", kGarbage1);
+             fs::create_directory(dir / "kelzo-Prefs.damaged");
+             WriteBytes(dir / "kelzo-Prefs.damaged/mine", {1});
+             int status = 0;
+             const std::string out = Zorprefs("set --slider 1=70", &status);
+             EXPECT_EQ(status, 0) << out;
+             EXPECT_NE(out.find("kept it as " + dir / "kelzo-Prefs.damaged.2"), std::string::npos) << out;
+             EXPECT_EQ(ReadBytes(dir / "kelzo-Prefs.damaged.2"), kGarbage1);
+             EXPECT_EQ(ReadBytes(dir / "kelzo-Prefs.damaged/mine"), std::vector<uint8_t>{1});
+             EXPECT_NE(Zorprefs("show").find("slider 1 (cyan):     70"), std::string::npos);
+         }},
+        {"two damaged files in a row",
+         [](const TempFolder& dir) {
+             PrefsFolderAt folder(dir.path);
+             WriteBytes(dir / "kelzo-Prefs", kGarbage1);
+             int status = 0;
+             Zorprefs("set --slider 1=70", &status);
+             EXPECT_EQ(status, 0);
+             WriteBytes(dir / "kelzo-Prefs", kGarbage2);
+             Zorprefs("set --slider 1=71", &status);
+             EXPECT_EQ(status, 0);
+             EXPECT_EQ(ReadBytes(dir / "kelzo-Prefs.damaged"), kGarbage1);
+             EXPECT_EQ(ReadBytes(dir / "kelzo-Prefs.damaged.2"), kGarbage2);
+         }},
+        {"a folder where the settings file should be",
+         [](const TempFolder& dir) {
+             PrefsFolderAt folder(dir.path);
+             fs::create_directory(dir / "kelzo-Prefs");
+             int status = 0;
+             std::string out = Zorprefs("show", &status);
+             EXPECT_NE(out.find(dir / "kelzo-Prefs" + " is a folder, not a preferences file"), std::string::npos) << out;
+             out = Zorprefs("set --slider 1=70", &status);
+             EXPECT_EQ(status, 1);
+             EXPECT_NE(out.find("is a folder, not a preferences file"), std::string::npos) << out;
+             EXPECT_TRUE(fs::is_directory(dir / "kelzo-Prefs"));
+         }},
+        {"XDG_CONFIG_HOME that is not an absolute path",
+         [](const TempFolder& dir) {
+             PrefsFolderAt folder("relative/config");
+             const char* savedHome = std::getenv("HOME");
+             const std::string home = savedHome ? savedHome : "";
+             ::setenv("HOME", dir.path.c_str(), 1);
+             int status = 0;
+             const std::string out = Zorprefs("set --slider 1=70", &status);
+             ::setenv("HOME", home.c_str(), 1);
+             EXPECT_EQ(status, 1);
+             EXPECT_NE(out.find(dir / ".config" + " does not exist"), std::string::npos) << out;
+             EXPECT_NE(out.find("XDG_CONFIG_HOME=relative/config is not an absolute path"), std::string::npos) << out;
          }},
     };
     return cases;

@@ -8,10 +8,14 @@
 //
 // Without --file it uses the preferences file the plug-in uses, in the
 // Preferences folder ($XDG_CONFIG_HOME, else $HOME/.config).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -118,6 +122,38 @@ bool isResourceFile(const FSSpec& spec) {
     return true;
 }
 
+// Why the settings file cannot be a settings file: a directory, or a file
+// this user may not read. "" when it may well be one.
+std::string notAFileText(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return "";
+    if (S_ISDIR(st.st_mode)) return path + " is a folder, not a preferences file";
+    if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
+    if (::access(path.c_str(), R_OK) != 0)
+        return path + " cannot be read (" + std::strerror(errno) + ")";
+    return "";
+}
+
+// Which folder is missing, and what sent us there.
+std::string missingFolderText() {
+    std::string source;
+    const std::string folder = platform::PreferencesFolderPath(&source);
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (folder.empty())
+        return "there is no Preferences folder: neither XDG_CONFIG_HOME nor HOME is an absolute "
+               "path; set one of them";
+    if (source == "XDG_CONFIG_HOME")
+        return "the Preferences folder " + folder +
+               " (from XDG_CONFIG_HOME) does not exist; make it, or set XDG_CONFIG_HOME to a "
+               "folder that does";
+    std::string text = "the Preferences folder " + folder + " does not exist; make it";
+    if (xdg && *xdg)
+        text += std::string(" (XDG_CONFIG_HOME=") + xdg + " is not an absolute path, so it is not used)";
+    else
+        text += ", or set XDG_CONFIG_HOME to a folder that exists";
+    return text;
+}
+
 void apply(const Changes& changes, pluginDataRec& c) {
     for (const auto& [slot, value] : changes.sliders) c.sliders[slot] = value;
     if (changes.rect) c.startRel = *changes.rect;
@@ -174,10 +210,7 @@ int main(int argc, char** argv) {
     const OSErr specResult = file.empty() ? PrefsFileSpec(&spec) : FSPathMakeFSSpec(file, &spec);
     if (specResult != noErr && specResult != fnfErr) {
         if (file.empty())
-            std::fprintf(stderr,
-                         "zorprefs: there is no Preferences folder (set XDG_CONFIG_HOME, or make "
-                         "%s/.config)\n",
-                         std::getenv("HOME") ? std::getenv("HOME") : "~");
+            std::fprintf(stderr, "zorprefs: %s\n", missingFolderText().c_str());
         else
             std::fprintf(stderr, "zorprefs: %s: no such folder, or not a file name\n", file.c_str());
         return 1;
@@ -189,6 +222,8 @@ int main(int argc, char** argv) {
     if (command == "show") {
         if (specResult == fnfErr)
             std::printf("%s does not exist yet; the plug-in starts with its defaults:\n", path.c_str());
+        else if (const std::string notFile = notAFileText(path); !notFile.empty())
+            std::printf("%s; the plug-in starts with its defaults:\n", notFile.c_str());
         else if (!ReadConfigFrom(spec, &config))
             std::printf("%s holds no settings this plug-in reads; it starts with its defaults:\n",
                         path.c_str());
@@ -206,17 +241,24 @@ int main(int argc, char** argv) {
                      path.c_str());
         return 1;
     }
-    switch (EnsurePrefsFileAt(spec)) {
+    // The read, the change and the write are one step for every other
+    // process that takes the lock: a plug-in starting now, or another set.
+    const PrefsFileLock lock(spec);
+    std::string keptAs;
+    switch (EnsurePrefsFileAt(spec, &keptAs)) {
         case PrefsFileState::present: break;
         case PrefsFileState::created: std::printf("created %s\n", path.c_str()); break;
         case PrefsFileState::mended:
-            std::printf("%s was damaged; kept it as %s%s and started a fresh one\n", path.c_str(),
-                        path.c_str(), cDamagedPrefsSuffix);
+            std::printf("%s was damaged; kept it as %s and started a fresh one\n", path.c_str(),
+                        keptAs.c_str());
             break;
         case PrefsFileState::missingFolder:
-        case PrefsFileState::failed:
-            std::fprintf(stderr, "zorprefs: cannot open or create %s\n", path.c_str());
+        case PrefsFileState::failed: {
+            const std::string notFile = notAFileText(path);
+            std::fprintf(stderr, "zorprefs: %s\n",
+                         (notFile.empty() ? "cannot open or create " + path : notFile).c_str());
             return 1;
+        }
     }
     if (command == "set" && !ReadConfigFrom(spec, &config))
         std::printf("no saved settings to start from; changing the defaults\n");

@@ -52,4 +52,31 @@ std::string FSSpecPath(const FSSpec& spec);
 // The path of a directory number ("" when unknown).
 std::string FSDirectoryPath(int32_t dirID);
 
+namespace platform {
+
+// The folder FindFolder looks up for the Preferences folder, whether or not
+// it exists ("" when neither variable gives one), and in *source where it
+// came from: "XDG_CONFIG_HOME" or "HOME".
+std::string PreferencesFolderPath(std::string* source = nullptr);
+
+// An advisory lock (flock) on the lock file "PATH.lock" beside a file, held
+// while the object lives, so that processes that read, change and write the
+// file take turns. Locks of one path nest within a process (and serialise
+// its threads). Where no lock file can be made (a read-only folder) none is
+// held; Held() says so and the work goes on as it would alone.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    std::string path_;
+    bool held_ = false;
+};
+
+}  // namespace platform
+
 #endif

@@ -35,15 +35,6 @@ int32_t directoryID(const std::string& path) {
     return kFirstDirID + int32_t(dirs.size() - 1);
 }
 
-std::string preferencesFolder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory
-    // rules say; it would depend on wherever the host was started.
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config";
-    return "";
-}
 
 bool validName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -64,6 +55,23 @@ OSErr fillSpec(int32_t dirID, const std::string& name, FSSpec* spec) {
 }
 
 }  // namespace
+
+std::string platform::PreferencesFolderPath(std::string* source) {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory
+    // rules say; it would depend on wherever the host was started.
+    if (xdg && xdg[0] == '/') {
+        if (source) *source = "XDG_CONFIG_HOME";
+        return xdg;
+    }
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        if (source) *source = "HOME";
+        return std::string(home) + "/.config";
+    }
+    if (source) source->clear();
+    return "";
+}
 
 std::string FSDirectoryPath(int32_t dirID) {
     std::lock_guard g(gDirLock);
@@ -100,7 +108,7 @@ OSErr FindFolder(int16_t vRefNum, OSType folderType, Boolean createFolder,
     if (!foundVRefNum || !foundDirID) return paramErr;
     if (vRefNum != kOnSystemDisk || folderType != kPreferencesFolderType) return fnfErr;
     if (createFolder) return paramErr;  // folders are never made on a caller's behalf
-    const std::string folder = preferencesFolder();
+    const std::string folder = platform::PreferencesFolderPath();
     if (folder.empty() || !isDirectory(folder)) return fnfErr;
     *foundVRefNum = kSystemVolume;
     *foundDirID = directoryID(folder);
