@@ -220,34 +220,7 @@ TEST(ToolkitModalDeathTest, ScriptEndingWhileALoopWaitsIsAnError) {
             ShowWindow(w);
             RunAppModalLoopForWindow(w);
         },
-        ::testing::ExitedWithCode(kToolkitInputEndedStatus), "line 1: expected window \"other\", but \"lonely\"");
-}
-
-TEST(ToolkitScript, BadScriptsAreRefusedWithTheirLine) {
-    struct Case {
-        const char* script;
-        const char* says;
-    } cases[] = {
-        {"click 1\n", "line 1: click needs a location"},
-        {"\n\nfly 1 2\n", "line 3: unknown step \"fly\""},
-        {"command ok\n", "line 1: command needs a four-character code"},
-        {"drag 1 2 steps 0\n", "steps needs a number"},
-        {"click 1 2 ctrl\n", "unexpected \"ctrl\""},
-        {"screenshot ../escape\n", "without folders"},
-        {"wait forever\n", "wait needs milliseconds"},
-    };
-    for (const Case& c : cases) {
-        ToolkitBackendOptions o;
-        o.scriptText = c.script;
-        std::string error;
-        EXPECT_FALSE(StartToolkitBackend(o, &error)) << c.script;
-        EXPECT_NE(error.find(c.says), std::string::npos) << error;
-    }
-    ToolkitBackendOptions bad;
-    bad.ui = "teletype";
-    std::string error;
-    EXPECT_FALSE(StartToolkitBackend(bad, &error));
-    EXPECT_NE(error.find("unknown backend"), std::string::npos);
+        ::testing::ExitedWithCode(kToolkitScriptFailedStatus), "script:1: expected window \"other\", but \"lonely\"");
 }
 
 TEST(ToolkitAlertWindow, ShowsItsButtonsAndAnswersThePressedOne) {

@@ -2,10 +2,12 @@
 //
 // headless: input comes from a script (docs/toolkit.md has its format),
 //   windows live only in memory, screenshots go to PNG files, alerts go to
-//   standard error and are answered with their default button.
+//   standard error and are answered as the script says (alert-answer), else
+//   with their default button.
 // window: real windows through SDL2; mouse, shift and option keys; alerts
 //   shown as modal windows. A script may be given too: its steps are fed in
-//   as input events through SDL's event queue.
+//   as input events through SDL's event queue, and its alerts are answered
+//   as headless, so a script does the same in both backends.
 //
 // A modal loop or mouse tracking that waits when the script has ended (or
 // the display went away) is an error, not a hang: the toolkit says so on
@@ -19,6 +21,9 @@
 #include "platform/ToolkitTypes.h"
 
 constexpr int kToolkitInputEndedStatus = 71;
+// A script's check failed, or one of its steps could not be carried out
+// (a control it names is missing): the message gives the script and line.
+constexpr int kToolkitScriptFailedStatus = 72;
 
 struct ToolkitBackendOptions {
     std::string ui = "headless";  // "headless" or "window"

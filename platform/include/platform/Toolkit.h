@@ -53,6 +53,7 @@ enum : OSType {
     kEventClassControl = 0x636E746C,  // 'cntl'
     kEventClassCommand = 0x636D6473,  // 'cmds'
     kEventClassWindow = 0x77696E64,   // 'wind'
+    kEventClassKeyboard = 0x6B657962, // 'keyb'
 };
 
 enum : uint32_t {
@@ -64,6 +65,7 @@ enum : uint32_t {
     kEventControlTrack = 51,
     kEventControlOwningWindowChanged = 159,
     kEventCommandProcess = 1,
+    kEventRawKeyDown = 1,
     kEventWindowClose = 72,
 };
 
@@ -72,6 +74,8 @@ enum : EventParamName {
     kEventParamMouseLocation = 0x6D6C6F63, // 'mloc'
     kEventParamKeyModifiers = 0x6B6D6F64,  // 'kmod'
     kEventParamControlPart = 0x63707274,   // 'cprt'
+    kEventParamKeyCode = 0x6B636F64,       // 'kcod'
+    kEventParamKeyMacCharCodes = 0x6B636872, // 'kchr'
 };
 
 enum : EventParamType {
@@ -82,6 +86,26 @@ enum : EventParamType {
     typeUInt32 = 0x6D61676E,           // 'magn'
     typeControlPartCode = 0x63707274,  // 'cprt'
     typeHICommand = 0x68636D64,        // 'hcmd'
+    typeChar = 0x54455854,             // 'TEXT'
+};
+
+// A key press goes to the window that takes input as kEventClassKeyboard /
+// kEventRawKeyDown: its code (kEventParamKeyCode, typeUInt32), its character
+// (kEventParamKeyMacCharCodes, typeChar, one byte) and the modifiers. When
+// no handler takes it, Return and Enter press the window's default button
+// and Escape sends Cancel ('not!').
+enum : uint32_t {
+    kToolkitKeyReturn = 0x24,
+    kToolkitKeyTab = 0x30,
+    kToolkitKeySpace = 0x31,
+    kToolkitKeyBackspace = 0x33,
+    kToolkitKeyEscape = 0x35,
+    kToolkitKeyEnter = 0x4C,
+    kToolkitKeyDelete = 0x75,
+    kToolkitKeyLeft = 0x7B,
+    kToolkitKeyRight = 0x7C,
+    kToolkitKeyDown = 0x7D,
+    kToolkitKeyUp = 0x7E,
 };
 
 // Key modifiers of kEventParamKeyModifiers.

@@ -87,11 +87,12 @@ struct OpaqueWindowPtr {
 // One input event from a backend. Locations are local to `window`, or to
 // the innermost modal window when `window` is nil.
 struct ToolkitInput {
-    enum Kind { kMouseDown, kMouseUp, kMouseDrag, kMouseMove, kCommand, kClose } kind = kMouseMove;
+    enum Kind { kMouseDown, kMouseUp, kMouseDrag, kMouseMove, kKey, kCommand, kClose } kind = kMouseMove;
     OpaqueWindowPtr* window = nullptr;
     Point where{0, 0};
     uint32_t modifiers = 0;
     OSType command = 0;
+    uint32_t key = 0;  // kKey: a kToolkitKey... code
 };
 
 // The display backend. A nil slot means "nothing to do".
@@ -147,6 +148,12 @@ ControlPartCode StandardHitTest(OpaqueControlRef* control, Point where);
 int32_t SliderValueAt(const OpaqueControlRef* control, int16_t h);
 // The option of a choice under the point, 1..n, or 0.
 int32_t ChoiceItemAt(const OpaqueControlRef* control, Point where);
+// Where a slider's thumb is now, and the place h where it gives `value`
+// (false when no place does: the slider is shorter than its range).
+int16_t SliderThumbPlace(const OpaqueControlRef* control);
+bool SliderPlaceOf(const OpaqueControlRef* control, int32_t value, int16_t* h);
+// The middle of a choice's option `item` (false when it has no such item).
+bool ChoicePlaceOf(const OpaqueControlRef* control, int32_t item, Point* where);
 
 // Adds a control to a window made in code (alerts, the colour picker).
 OpaqueControlRef* AddControl(OpaqueWindowPtr* window, ToolkitControlKind kind, const Rect& bounds,

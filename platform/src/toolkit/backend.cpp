@@ -10,7 +10,7 @@
 namespace toolkit {
 // The SDL2 backend (backend_sdl.cpp).
 bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& screenshotDir,
-                     ToolkitBackend* out, std::string* error);
+                     const std::string& scriptName, ToolkitBackend* out, std::string* error);
 }  // namespace toolkit
 
 namespace {
@@ -18,13 +18,22 @@ namespace {
 toolkit::ScriptPlayer gHeadlessScript;
 
 bool headlessNext(ToolkitInput* out, std::string* why) { return gHeadlessScript.Next(out, why); }
-void headlessShutdown() { gHeadlessScript.Load({}, ""); }
+void headlessShutdown() {
+    gHeadlessScript.ReportUnplayed();
+    gHeadlessScript.Load({}, "", "");
+    toolkit::SetAlertScript(nullptr);
+}
 
+// Alerts go to standard error and are answered as the script says.
 const ToolkitBackend kHeadless = {
-    "headless", nullptr, nullptr, nullptr, nullptr, headlessNext, headlessShutdown, nullptr, nullptr,
+    "headless", nullptr, nullptr, nullptr, nullptr, headlessNext, headlessShutdown, toolkit::PresentScriptedAlert,
+    nullptr,
 };
 
 ToolkitBackend gBackend = kHeadless;
+
+// What messages call the script: its file, or "script" for a text.
+std::string scriptName(const ToolkitBackendOptions& o) { return o.scriptPath.empty() ? "script" : o.scriptPath; }
 
 bool readScript(const ToolkitBackendOptions& o, std::deque<toolkit::ScriptStep>* steps,
                 std::string* error) {
@@ -32,7 +41,7 @@ bool readScript(const ToolkitBackendOptions& o, std::deque<toolkit::ScriptStep>*
     if (!o.scriptPath.empty()) {
         std::ifstream in(o.scriptPath);
         if (!in) {
-            *error = "cannot read the script " + o.scriptPath;
+            *error = "cannot read the script " + toolkit::Printable(o.scriptPath);
             return false;
         }
         std::ostringstream all;
@@ -41,7 +50,7 @@ bool readScript(const ToolkitBackendOptions& o, std::deque<toolkit::ScriptStep>*
     }
     std::string why;
     if (!toolkit::ParseScript(text, steps, &why)) {
-        *error = (o.scriptPath.empty() ? std::string("script") : o.scriptPath) + ": " + why;
+        *error = toolkit::Printable(scriptName(o)) + ":" + why;
         return false;
     }
     return true;
@@ -67,12 +76,14 @@ bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* erro
     ToolkitBackend next = kHeadless;
     if (options.ui == "window") {
         const bool scripted = !options.scriptPath.empty() || !options.scriptText.empty();
-        if (!toolkit::StartSDLBackend(scripted ? &steps : nullptr, options.screenshotDir, &next, &why)) {
+        if (!toolkit::StartSDLBackend(scripted ? &steps : nullptr, options.screenshotDir, scriptName(options), &next,
+                                      &why)) {
             if (error) *error = why;
             return false;
         }
     } else {
-        gHeadlessScript.Load(std::move(steps), options.screenshotDir);
+        gHeadlessScript.Load(std::move(steps), options.screenshotDir, scriptName(options));
+        toolkit::SetAlertScript(&gHeadlessScript);
     }
     gBackend = next;
     // Windows that are already open appear in the new backend.

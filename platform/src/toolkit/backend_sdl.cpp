@@ -27,16 +27,6 @@ OpaqueWindowPtr* windowOf(uint32_t id) {
     return nullptr;
 }
 
-uint32_t modifiers() {
-    const SDL_Keymod m = SDL_GetModState();
-    uint32_t out = 0;
-    if (m & KMOD_SHIFT) out |= shiftKey;
-    if (m & KMOD_ALT) out |= optionKey;
-    if (m & KMOD_CTRL) out |= controlKey;
-    if (m & KMOD_GUI) out |= cmdKey;
-    return out;
-}
-
 void present(OpaqueWindowPtr* w) {
     const auto it = gSDL->windows.find(w);
     if (it == gSDL->windows.end()) return;
@@ -84,18 +74,51 @@ void disposed(OpaqueWindowPtr* w) {
     gSDL->windows.erase(it);
 }
 
-// A script's mouse step becomes an SDL event, so it takes the same road as
-// a person's click.
+const struct {
+    SDL_Keycode sdl;
+    uint32_t key;
+} kKeys[] = {
+    {SDLK_RETURN, kToolkitKeyReturn}, {SDLK_KP_ENTER, kToolkitKeyEnter}, {SDLK_ESCAPE, kToolkitKeyEscape},
+    {SDLK_TAB, kToolkitKeyTab},       {SDLK_SPACE, kToolkitKeySpace},    {SDLK_BACKSPACE, kToolkitKeyBackspace},
+    {SDLK_DELETE, kToolkitKeyDelete}, {SDLK_LEFT, kToolkitKeyLeft},      {SDLK_RIGHT, kToolkitKeyRight},
+    {SDLK_UP, kToolkitKeyUp},         {SDLK_DOWN, kToolkitKeyDown},
+};
+
+uint32_t modifiersOf(uint16_t m) {
+    uint32_t out = 0;
+    if (m & KMOD_SHIFT) out |= shiftKey;
+    if (m & KMOD_ALT) out |= optionKey;
+    if (m & KMOD_CTRL) out |= controlKey;
+    if (m & KMOD_GUI) out |= cmdKey;
+    return out;
+}
+
+uint16_t sdlModifiers(uint32_t m) {
+    int out = KMOD_NONE;
+    if (m & shiftKey) out |= KMOD_LSHIFT;
+    if (m & optionKey) out |= KMOD_LALT;
+    if (m & controlKey) out |= KMOD_LCTRL;
+    if (m & cmdKey) out |= KMOD_LGUI;
+    return uint16_t(out);
+}
+
+// A script's mouse or key step becomes an SDL event, so it takes the same
+// road as a person's click or key.
 bool pushScripted(const ToolkitInput& in) {
     OpaqueWindowPtr* w = in.window ? in.window : InputWindow();
     const auto it = w ? gSDL->windows.find(w) : gSDL->windows.end();
     if (it == gSDL->windows.end()) return false;
-    int mods = KMOD_NONE;
-    if (in.modifiers & shiftKey) mods |= KMOD_LSHIFT;
-    if (in.modifiers & optionKey) mods |= KMOD_LALT;
-    SDL_SetModState(SDL_Keymod(mods));
+    SDL_SetModState(SDL_Keymod(sdlModifiers(in.modifiers)));
     SDL_Event e{};
-    if (in.kind == ToolkitInput::kMouseDrag || in.kind == ToolkitInput::kMouseMove) {
+    if (in.kind == ToolkitInput::kKey) {
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(it->second);
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.mod = sdlModifiers(in.modifiers);
+        for (const auto& k : kKeys)
+            if (k.key == in.key) e.key.keysym.sym = k.sdl;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    } else if (in.kind == ToolkitInput::kMouseDrag || in.kind == ToolkitInput::kMouseMove) {
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(it->second);
         e.motion.x = in.where.h;
@@ -112,26 +135,20 @@ bool pushScripted(const ToolkitInput& in) {
     return SDL_PushEvent(&e) == 1;
 }
 
-// The default button's command for Return, Cancel for Escape.
-bool keyCommand(const SDL_KeyboardEvent& key, ToolkitInput* out) {
-    OpaqueWindowPtr* w = InputWindow();
-    if (!w) return false;
-    if (key.keysym.sym == SDLK_ESCAPE) {
-        out->kind = ToolkitInput::kClose;
-        return true;
-    }
-    if (key.keysym.sym != SDLK_RETURN && key.keysym.sym != SDLK_KP_ENTER) return false;
-    for (auto& c : w->controls)
-        if (c->isDefault && c->visible && c->command) {
-            out->kind = ToolkitInput::kCommand;
-            out->command = c->command;
-            return true;
+// A key the toolkit knows goes to the window that takes input.
+bool keyInput(const SDL_KeyboardEvent& key, ToolkitInput* out) {
+    for (const auto& k : kKeys)
+        if (k.sdl == key.keysym.sym) {
+            out->kind = ToolkitInput::kKey;
+            out->key = k.key;
+            out->modifiers = modifiersOf(key.keysym.mod);
+            return InputWindow() != nullptr;
         }
     return false;
 }
 
 bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
-    out->modifiers = modifiers();
+    out->modifiers = modifiersOf(uint16_t(SDL_GetModState()));
     switch (e.type) {
         case SDL_QUIT:
             out->kind = ToolkitInput::kClose;
@@ -161,7 +178,7 @@ bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
             out->where = Point{int16_t(e.motion.y), int16_t(e.motion.x)};
             return out->window != nullptr && out->kind == ToolkitInput::kMouseDrag;
         case SDL_KEYDOWN:
-            return keyCommand(e.key, out);
+            return keyInput(e.key, out);
         default:
             (void)why;
             return false;
@@ -180,9 +197,8 @@ bool next(ToolkitInput* out, std::string* why) {
         if (gSDL->scripted) {
             ToolkitInput in;
             if (!gSDL->script.Next(&in, why)) return false;
-            const bool mouse = in.kind == ToolkitInput::kMouseDown || in.kind == ToolkitInput::kMouseUp ||
-                               in.kind == ToolkitInput::kMouseDrag || in.kind == ToolkitInput::kMouseMove;
-            if (!mouse || !pushScripted(in)) {
+            const bool viaSDL = in.kind != ToolkitInput::kCommand && in.kind != ToolkitInput::kClose;
+            if (!viaSDL || !pushScripted(in)) {
                 *out = in;
                 return true;
             }
@@ -213,6 +229,10 @@ bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error)
 
 void shutdown() {
     if (!gSDL) return;
+    if (gSDL->scripted) {
+        gSDL->script.ReportUnplayed();
+        SetAlertScript(nullptr);
+    }
     for (auto& [w, sdl] : gSDL->windows) SDL_DestroyWindow(sdl);
     delete gSDL;
     gSDL = nullptr;
@@ -222,7 +242,7 @@ void shutdown() {
 }  // namespace
 
 bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& screenshotDir,
-                     ToolkitBackend* out, std::string* error) {
+                     const std::string& scriptName, ToolkitBackend* out, std::string* error) {
     // Ctrl-C in the terminal ends the host as it always does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -231,9 +251,14 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
     }
     gSDL = new SDLState;
     gSDL->scripted = script != nullptr;
-    if (script) gSDL->script.Load(*script, screenshotDir);
+    if (script) {
+        gSDL->script.Load(*script, screenshotDir, scriptName);
+        SetAlertScript(&gSDL->script);
+    }
+    // A script answers its alerts as it does headless, so its next steps
+    // go where they would go there; a person gets alert windows.
     *out = ToolkitBackend{"window", shown, hidden, disposed, present, next, shutdown,
-                          PresentAlertInWindow, screenshot};
+                          script ? PresentScriptedAlert : PresentAlertInWindow, screenshot};
     return true;
 }
 

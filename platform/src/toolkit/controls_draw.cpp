@@ -265,6 +265,33 @@ int32_t SliderValueAt(const OpaqueControlRef* c, int16_t h) {
     return int32_t(c->minimum + (range * off * 2 + span) / (2 * int64_t(span)));
 }
 
+int16_t SliderThumbPlace(const OpaqueControlRef* c) { return int16_t(thumbCentre(c)); }
+
+bool SliderPlaceOf(const OpaqueControlRef* c, int32_t value, int16_t* h) {
+    const int r = kSliderThumb / 2;
+    const int span = std::max(1, c->bounds.right - c->bounds.left - 2 * r);
+    const int64_t range = int64_t(c->maximum) - c->minimum;
+    const int guess = c->bounds.left + r + int(range > 0 ? ((int64_t(value) - c->minimum) * span + range / 2) / range : 0);
+    // The nearest place that rounds to the value, looking out from the guess.
+    for (int d = 0; d <= span; ++d)
+        for (int place : {guess - d, guess + d})
+            if (place >= c->bounds.left + r && place <= c->bounds.left + r + span &&
+                SliderValueAt(c, int16_t(place)) == value) {
+                *h = int16_t(place);
+                return true;
+            }
+    return false;
+}
+
+bool ChoicePlaceOf(const OpaqueControlRef* c, int32_t item, Point* where) {
+    if (item < 1 || size_t(item) > c->items.size()) return false;
+    const int w = choiceItemWidth(c);
+    const int left = c->bounds.left + (item - 1) * w;
+    const int right = size_t(item) == c->items.size() ? c->bounds.right : left + w;
+    *where = Point{int16_t((c->bounds.top + c->bounds.bottom) / 2), int16_t((left + right) / 2)};
+    return ChoiceItemAt(c, *where) == item;
+}
+
 int WrappedLineCount(const std::string& macRomanText, int maxWidth, bool bold) {
     CGrafPtr port;
     GDHandle device;

@@ -86,6 +86,29 @@ ControlPartCode defaultTrack(OpaqueControlRef* c, ControlPartCode part, Point wh
     return PtInRect(where, &c->bounds) ? part : 0;
 }
 
+// What follows a press that ended on a part: a check box toggles, a choice
+// takes the option, the control gets its hit and the window its command.
+void pressControl(OpaqueControlRef* c, ControlPartCode part, uint32_t modifiers) {
+    OpaqueWindowPtr* owner = c->owner;
+    if (c->kind == kToolkitCheckBox) SetControl32BitValue(c, c->value ? 0 : 1);
+    if (c->kind == kToolkitChoice) SetControl32BitValue(c, part);
+
+    EventRef hit = toolkit::NewEvent(kEventClassControl, kEventControlHit);
+    ControlRef ref = c;
+    toolkit::SetParam(hit, kEventParamDirectObject, typeControlRef, &ref, sizeof ref);
+    toolkit::SetParam(hit, kEventParamControlPart, typeControlPartCode, &part, sizeof part);
+    toolkit::SetParam(hit, kEventParamKeyModifiers, typeUInt32, &modifiers, sizeof modifiers);
+    const bool standard = c->kind != kToolkitCustom;
+    const OSStatus status = toolkit::SendControlEvent(c, hit);
+    ReleaseEvent(hit);
+    if (!toolkit::IsWindow(owner)) return;
+    // The control may be gone if its handler rebuilt the window; look again.
+    bool stillThere = false;
+    for (auto& each : owner->controls) stillThere = stillThere || each.get() == c;
+    if (stillThere && c->command && (standard || status == eventNotHandledErr))
+        toolkit::SendCommand(owner, c->command, true);
+}
+
 void clickControl(OpaqueControlRef* c, Point where, uint32_t modifiers) {
     OpaqueWindowPtr* owner = c->owner;
     ControlPartCode part = hitTest(c, where, modifiers);
@@ -111,23 +134,7 @@ void clickControl(OpaqueControlRef* c, Point where, uint32_t modifiers) {
     if (!tracked) part = defaultTrack(c, part, where);
     if (part == 0 || !toolkit::IsWindow(owner)) return;
 
-    if (c->kind == kToolkitCheckBox) SetControl32BitValue(c, c->value ? 0 : 1);
-    if (c->kind == kToolkitChoice) SetControl32BitValue(c, part);
-
-    EventRef hit = toolkit::NewEvent(kEventClassControl, kEventControlHit);
-    ControlRef ref = c;
-    toolkit::SetParam(hit, kEventParamDirectObject, typeControlRef, &ref, sizeof ref);
-    toolkit::SetParam(hit, kEventParamControlPart, typeControlPartCode, &part, sizeof part);
-    toolkit::SetParam(hit, kEventParamKeyModifiers, typeUInt32, &modifiers, sizeof modifiers);
-    const bool standard = c->kind != kToolkitCustom;
-    const OSStatus status = toolkit::SendControlEvent(c, hit);
-    ReleaseEvent(hit);
-    if (!toolkit::IsWindow(owner)) return;
-    // The control may be gone if its handler rebuilt the window; look again.
-    bool stillThere = false;
-    for (auto& each : owner->controls) stillThere = stillThere || each.get() == c;
-    if (stillThere && c->command && (standard || status == eventNotHandledErr))
-        toolkit::SendCommand(owner, c->command, true);
+    pressControl(c, part, modifiers);
 }
 
 void mouseDown(OpaqueWindowPtr* w, Point where, uint32_t modifiers) {
@@ -141,6 +148,34 @@ void mouseDown(OpaqueWindowPtr* w, Point where, uint32_t modifiers) {
         clickControl(c, where, modifiers);
         return;
     }
+}
+
+// A key goes to the window's handlers first; unhandled, Return and Enter
+// press the default button and Escape cancels.
+void keyDown(OpaqueWindowPtr* w, uint32_t key, uint32_t modifiers) {
+    EventRef e = toolkit::NewEvent(kEventClassKeyboard, kEventRawKeyDown);
+    const char character = key == kToolkitKeyReturn ? '\r' : key == kToolkitKeyEnter ? '\x03'
+                         : key == kToolkitKeyEscape ? '\x1B' : key == kToolkitKeyTab ? '\t'
+                         : key == kToolkitKeySpace ? ' ' : key == kToolkitKeyBackspace ? '\b'
+                         : key == kToolkitKeyDelete ? '\x7F' : key == kToolkitKeyLeft ? '\x1C'
+                         : key == kToolkitKeyRight ? '\x1D' : key == kToolkitKeyUp ? '\x1E'
+                         : key == kToolkitKeyDown ? '\x1F' : '\0';
+    toolkit::SetParam(e, kEventParamKeyCode, typeUInt32, &key, sizeof key);
+    toolkit::SetParam(e, kEventParamKeyMacCharCodes, typeChar, &character, 1);
+    toolkit::SetParam(e, kEventParamKeyModifiers, typeUInt32, &modifiers, sizeof modifiers);
+    const OSStatus status = SendEventToEventTarget(e, GetWindowEventTarget(w));
+    ReleaseEvent(e);
+    if (status != eventNotHandledErr || !toolkit::IsWindow(w)) return;
+    if (key == kToolkitKeyEscape) {
+        toolkit::SendCommand(w, kHICommandCancel, false);
+        return;
+    }
+    if (key != kToolkitKeyReturn && key != kToolkitKeyEnter) return;
+    for (auto& c : w->controls)
+        if (c->isDefault && c->visible && c->hilite != kControlInactivePart && c->hilite != kControlDisabledPart) {
+            pressControl(c.get(), kControlButtonPart, modifiers);
+            return;
+        }
 }
 
 }  // namespace
@@ -177,6 +212,7 @@ void HandleInput(const ToolkitInput& in) {
     if (modal && target != modal) return;  // the modal window alone takes input
     switch (in.kind) {
         case ToolkitInput::kCommand: SendCommand(target, in.command, false); break;
+        case ToolkitInput::kKey: keyDown(target, in.key, in.modifiers); break;
         case ToolkitInput::kClose: SendCommand(target, kHICommandCancel, false); break;
         case ToolkitInput::kMouseDown: mouseDown(target, toWindow(in, target), in.modifiers); break;
         default: break;  // moves and releases outside tracking change nothing
