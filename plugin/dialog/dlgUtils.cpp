@@ -1,5 +1,10 @@
-// dlgUtils.cpp - the settings window's workspace.
+// dlgUtils.cpp - the settings window's workspace and what its custom
+// control classes share.
 #include "dlgUtils.h"
+
+#include <string>
+
+#include "../effect/callpixelfx.h"
 
 pluginWorkSpace gConfigWorkSpace = {};
 WindowRef lgTheWindow = nullptr;
@@ -8,3 +13,67 @@ int16_t lgItemHit = 0;
 relRect GetCurrentRel() { return gConfigWorkSpace.theConfig->startRel; }
 
 void PutCurrentRel(const relRect& theRel) { gConfigWorkSpace.theConfig->startRel = theRel; }
+
+void CallWorkSpaceEffect(GWorldPtr source, GWorldPtr dest) {
+    CallPixelEffect(source, dest, gConfigWorkSpace.theConfig, gConfigWorkSpace.currFrameIndex,
+                    gConfigWorkSpace.maxFrameIndex);
+}
+
+CFStringRef CopyControlClassID(const char* theSuffix) {
+    std::string theID = cPluginBundleID;
+    const size_t lastDot = theID.rfind('.');
+    if (lastDot != std::string::npos) theID.erase(lastDot);
+    theID += theSuffix;
+    return CFStringCreateWithCString(kCFAllocatorDefault, theID.c_str(), kCFStringEncodingUTF8);
+}
+
+void RegisterDialogControlClass(DialogControlClass& theClass, const char* theSuffix,
+                                const uint32_t* theKinds, ItemCount theCount,
+                                EventHandlerProcPtr theHandler) {
+    EventTypeSpec theEvents[8];
+    if (theCount > 8) theCount = 8;
+    for (ItemCount i = 0; i < theCount; ++i) theEvents[i] = {kEventClassControl, theKinds[i]};
+    theClass.handler = NewEventHandlerUPP(theHandler);
+    CFStringRef theID = CopyControlClassID(theSuffix);
+    RegisterToolboxObjectClass(theID, nullptr, theCount, theEvents, theClass.handler, nullptr,
+                               &theClass.classRef);
+    CFRelease(theID);
+}
+
+void UnregisterDialogControlClass(DialogControlClass& theClass) {
+    if (theClass.classRef) UnregisterToolboxObjectClass(theClass.classRef);
+    theClass.classRef = nullptr;
+    if (theClass.handler) DisposeEventHandlerUPP(theClass.handler);
+    theClass.handler = nullptr;
+}
+
+ControlRef EventControl(EventRef theEvent) {
+    ControlRef theControl = nullptr;
+    GetEventParameter(theEvent, kEventParamDirectObject, typeControlRef, nullptr,
+                      sizeof theControl, nullptr, &theControl);
+    return theControl;
+}
+
+Point EventMouseLocation(EventRef theEvent) {
+    Point theLoc{0, 0};
+    GetEventParameter(theEvent, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof theLoc,
+                      nullptr, &theLoc);
+    return theLoc;
+}
+
+UInt32 EventKeyModifiers(EventRef theEvent) {
+    UInt32 theModifiers = 0;
+    GetEventParameter(theEvent, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof theModifiers,
+                      nullptr, &theModifiers);
+    return theModifiers;
+}
+
+void SetEventControlPart(EventRef theEvent, ControlPartCode thePart) {
+    SetEventParameter(theEvent, kEventParamControlPart, typeControlPartCode, sizeof thePart,
+                      &thePart);
+}
+
+Boolean IsControlDimmed(ControlRef theControl) {
+    const uint16_t theHilite = GetControlHilite(theControl);
+    return theHilite == kControlInactivePart || theHilite == kControlDisabledPart;
+}

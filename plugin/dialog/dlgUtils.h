@@ -1,12 +1,14 @@
-// dlgUtils.h - the settings window's shared workspace and the access to the
-// effect rectangle that the window edits.
+// dlgUtils.h - the settings window's shared workspace, the access to the
+// effect rectangle that the window edits, and what the window's three
+// custom control classes share: their identifiers, their registration and
+// the parameters of their events.
 #ifndef ZOR_DLGUTILS_H
 #define ZOR_DLGUTILS_H
 
 #include "../effect/PluginDefines.h"
 #include "HYPlugin.h"
 #include "platform/QuickDraw.h"
-#include "platform/ToolkitTypes.h"
+#include "platform/Toolkit.h"
 
 struct pluginWorkSpace {
     pluginDataPtr theConfig;      // the live configuration the window edits
@@ -34,5 +36,37 @@ extern int16_t lgItemHit;
 // The rectangle being edited: always startRel, one rectangle being in use.
 relRect GetCurrentRel();
 void PutCurrentRel(const relRect& theRel);
+
+// Renders the preview from source into dest with the workspace's live
+// configuration and frame indices.
+void CallWorkSpaceEffect(GWorldPtr source, GWorldPtr dest);
+
+// ---- the custom control classes -------------------------------------------
+
+// The bundle identifier without its last component, followed by theSuffix
+// (".clip", ".color", ".imageCTRL"); the caller releases it.
+CFStringRef CopyControlClassID(const char* theSuffix);
+
+// A registered class and its handler, as each control module keeps them.
+struct DialogControlClass {
+    ToolboxObjectClassRef classRef;
+    EventHandlerUPP handler;
+};
+// Registers theHandler for the control events theKinds (class 'cntl'), in
+// their order; the registration's result is not acted on.
+void RegisterDialogControlClass(DialogControlClass& theClass, const char* theSuffix,
+                                const uint32_t* theKinds, ItemCount theCount,
+                                EventHandlerProcPtr theHandler);
+// Unregisters the class when it is registered and releases its handler.
+void UnregisterDialogControlClass(DialogControlClass& theClass);
+
+// Parameters of a control event; absent ones read as nil or zero.
+ControlRef EventControl(EventRef theEvent);
+Point EventMouseLocation(EventRef theEvent);
+UInt32 EventKeyModifiers(EventRef theEvent);
+void SetEventControlPart(EventRef theEvent, ControlPartCode thePart);
+
+// The control's highlight says inactive or disabled: it draws nothing.
+Boolean IsControlDimmed(ControlRef theControl);
 
 #endif

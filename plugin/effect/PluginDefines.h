@@ -65,6 +65,16 @@ constexpr const char* cPluginBundleID = ZOR_BUNDLE_ID;
 constexpr const char* cPluginShortName = "zor";
 constexpr const char* cPluginDisplayName = "Zorvane";
 constexpr const char* cProductCode = "kelzo-";
-constexpr const char* cPlugVersion = "3.0.0 (i386 Universal)";
+// The version comes from the build's project version (the same one the
+// bundle's Info property list carries), followed by the processor family.
+#ifndef ZOR_VERSION
+#define ZOR_VERSION "3.0.0"
+#endif
+#if defined(__powerpc__) || defined(__ppc__)
+#define ZOR_BUILD_PROCESSOR "PPC Universal"
+#else
+#define ZOR_BUILD_PROCESSOR "i386 Universal"
+#endif
+constexpr const char* cPlugVersion = ZOR_VERSION " (" ZOR_BUILD_PROCESSOR ")";
 
 #endif

@@ -1,7 +1,6 @@
 // callpixelfx.cpp - entries into the pixel effect.
 #include "callpixelfx.h"
 
-#include "../dialog/dlgUtils.h"
 #include "gworldutils.h"
 #include "pixeleffect.h"
 #include "relrects.h"
@@ -13,10 +12,7 @@ void DoPixelEffect(GWorldPtr source, GWorldPtr dest, pluginDataPtr theConfig,
     PixelDrive(source, dest, theRect, theConfig, currentFrameIndex, maxFrames);
 }
 
-void CallPixelEffect(GWorldPtr source, GWorldPtr dest) {
-    pluginDataPtr theConfig = gConfigWorkSpace.theConfig;
-    const Rect theFrame = GetPortRect(dest);
-    const Rect theRect = Rel2Rect(theConfig->startRel, theFrame);
-    PixelDrive(source, dest, theRect, theConfig, gConfigWorkSpace.currFrameIndex,
-               gConfigWorkSpace.maxFrameIndex);
+void CallPixelEffect(GWorldPtr source, GWorldPtr dest, pluginDataPtr theConfig,
+                     int32_t currFrameIndex, int32_t maxFrameIndex) {
+    DoPixelEffect(source, dest, theConfig, currFrameIndex, maxFrameIndex);
 }

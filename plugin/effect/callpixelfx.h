@@ -10,7 +10,10 @@
 // onto dest's bounds. The frame numbers do not change the result.
 void DoPixelEffect(GWorldPtr source, GWorldPtr dest, pluginDataPtr theConfig,
                    int32_t currentFrameIndex, int32_t maxFrames);
-// The same with the settings window's configuration and frame indices.
-void CallPixelEffect(GWorldPtr source, GWorldPtr dest);
+// The preview's entry. The settings window hands over its live
+// configuration and frame indices, so the effect core knows nothing of the
+// window's workspace.
+void CallPixelEffect(GWorldPtr source, GWorldPtr dest, pluginDataPtr theConfig,
+                     int32_t currFrameIndex, int32_t maxFrameIndex);
 
 #endif

@@ -5,6 +5,11 @@
 
 #include "../effect/DataHandling.h"
 #include "../effect/callpixelfx.h"
+#include "../dialog/clipCTRL.h"
+#include "../dialog/colorCTRL.h"
+#include "../dialog/configdlghandler.h"
+#include "../dialog/dlgUtils.h"
+#include "../dialog/pictCTRL.h"
 #include "../effect/gworldutils.h"
 #include "../support/commonprocs.h"
 #include "platform/Memory.h"
@@ -44,4 +49,32 @@ void DoEffect(pluginDataPtr myConfig, GWorldPtr theSource, GWorldPtr theTarget,
     Assert(myConfig, "uninited theData in Plugin Effect master proc. need to call init before calling me");
     SavedPort saved;
     DoPixelEffect(theSource, theTarget, myConfig, currentFrameIndex, totalFrames);
+}
+
+void ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
+                     int32_t firstFrameIndex, int32_t numberOfFrames) {
+    gConfigWorkSpace.theConfig = theData;
+    gConfigWorkSpace.sourceClip = theGW;
+    gConfigWorkSpace.iMovieParams = params;
+    gConfigWorkSpace.currFrameIndex = 0;
+    gConfigWorkSpace.minFrameIndex = firstFrameIndex;
+    if (numberOfFrames < 1) numberOfFrames = 1;
+    gConfigWorkSpace.maxFrameIndex = numberOfFrames - 1;
+    gConfigWorkSpace.activeRel = 1;
+
+    GWorldPtr theProcessed = AllocateRectGWorld(GetPortRect(theGW));
+    Assert(theProcessed, "Unable to allocate theProcessed in ConffigurePlug Init run");
+    gConfigWorkSpace.theFXClip = theProcessed;
+    Assert(theData, "uninited theData in Configure master proc. need to call init before calling me");
+    CallWorkSpaceEffect(theGW, theProcessed);
+
+    RegisterColorBox();
+    RegisterClipCtrl();
+    RegisterPictureControl();
+    DoConfig(theData);
+    UnregisterClipCtrl();
+    UnregisterColorBox();
+    UnregisterPictureControl();
+
+    DisposeGWorld(theProcessed);
 }

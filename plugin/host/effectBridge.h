@@ -20,4 +20,12 @@ int16_t GetMediaFormat(void* theData);
 void DoEffect(pluginDataPtr myConfig, GWorldPtr theSource, GWorldPtr theTarget,
               int32_t currentFrameIndex, int32_t totalFrames);
 
+// The settings window on theGW, a frame of the clip delivered for the click:
+// fills the window's workspace, renders the first preview, registers the
+// window's control classes, runs the window and undoes all of it again.
+// firstFrameIndex is the host frame number of theGW; numberOfFrames the
+// clip's length (below 1 counts as 1).
+void ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
+                     int32_t firstFrameIndex, int32_t numberOfFrames);
+
 #endif

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "PixelCMYReference.h"
-#include "dialog/dlgUtils.h"
 #include "effect/DataHandling.h"
 #include "effect/callpixelfx.h"
 #include "effect/pixeleffect.h"
@@ -204,14 +203,12 @@ TEST(PixelEffect, DoPixelEffectUsesTheConfigurationsRectangleOnTheTargetsBounds)
     EXPECT_EQ(dest.bytes(), expected.bytes());
 }
 
-TEST(PixelEffect, CallPixelEffectTakesTheWorkspacesConfiguration) {
+TEST(PixelEffect, CallPixelEffectTakesTheConfigurationItIsGiven) {
     Image source(64, 48), dest(64, 48), expected(64, 48);
     source.pattern(5);
     pluginDataRec config = configWithSliders(50, 10, 90);
     config.startRel = relRect{0.5, 1.0, 0.0, 0.5};
-    gConfigWorkSpace.theConfig = &config;
-    CallPixelEffect(source.gw, dest.gw);
-    gConfigWorkSpace.theConfig = nullptr;
+    CallPixelEffect(source.gw, dest.gw, &config, 2, 9);
     PixelCMYReference(source.gw, expected.gw, Rect{0, 32, 24, 64}, 100, 20, 180, true);
     EXPECT_EQ(dest.bytes(), expected.bytes());
 }

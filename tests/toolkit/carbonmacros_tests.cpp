@@ -83,10 +83,12 @@ TEST_F(CarbonMacrosWindow, OpensHiddenAndReachesControlsBySignatureAndNumber) {
 TEST(CarbonMacrosDeathTest, NibFailuresEndTheProcess) {
     std::string why;
     ASSERT_TRUE(LoadBuiltBundleEntry(&why)) << why;
-    // An empty nib name opens "zor"; a nib that is not there is a stop alert.
-    EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "", "configNTSC"), ::testing::ExitedWithCode(70),
+    // A nib that is not there is a stop alert; an empty nib name opens "zor".
+    EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "nowhere", "configNTSC"), ::testing::ExitedWithCode(70),
                 "OpenNibWindow Failed.*Unable to CreateNibReferenceWithCFBundle for \"" ZOR_BUNDLE_ID
-                "/zor\" as it returned errcode #-10962\\.");
+                "/nowhere\" as it returned errcode #-10962\\.");
+    EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "", "absent"),
+                ::testing::ExitedWithCode(-10960 & 0xFF), "zor.nib.*no window named \"absent\"");
     // A nib without the window: no alert, the low byte of the error as status.
     EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "toolkit-test", "absent"),
                 ::testing::ExitedWithCode(-10960 & 0xFF), "no window named \"absent\"");

@@ -1,0 +1,252 @@
+// configdlghandler.cpp - the settings window's life and its commands.
+//
+// Sections: the window's life (DoConfig, SetupDialog, SetupColors); the
+// commands, in the order the handler tests them.
+#include "configdlghandler.h"
+
+#include "../effect/DataHandling.h"
+#include "../effect/lineEffect.h"
+#include "../effect/relrects.h"
+#include "../prefs/prefsloader.h"
+#include "../support/carbonmacros.h"
+#include "../support/commonprocs.h"
+#include "aboutwindow.h"
+#include "clipCTRL.h"
+#include "commandText.h"
+#include "dlgUtils.h"
+#include "platform/LaunchServices.h"
+#include "sliderHandlers.h"
+
+namespace {
+
+constexpr OSType cColorSig = FourCC("Colr");
+constexpr OSType cColorCaptionSig = FourCC("CLgd");
+constexpr OSType cMediaSig = FourCC("Medi");
+constexpr OSType cKeepSig = FourCC("Keep");
+constexpr int32_t cMaxPackedColor = 0xFFFFFF;
+
+// Cancel: every setting from before the window opened. The image
+// references stay, since the window may have replaced the rendered image.
+void RestoreSettings(pluginDataPtr theConfig, const pluginDataRec& theBackup) {
+    CGImageRef theOriginal = theConfig->theOriginalImage;
+    CGImageRef theRendered = theConfig->theRendered;
+    *theConfig = theBackup;
+    theConfig->theOriginalImage = theOriginal;
+    theConfig->theRendered = theRendered;
+}
+
+// The box shows the configuration's keep-proportions setting, so that
+// toggling it always changes it.
+void ShowKeepProps(WindowRef theWindow, pluginDataPtr theConfig) {
+    SimpleSetControlValueByID(theWindow, cKeepSig, 1, theConfig->keepProps ? 1 : 0);
+}
+
+// ---- commands ---------------------------------------------------------------
+
+void EndModalLoop(WindowRef theWindow, int16_t theItemHit) {
+    lgItemHit = theItemHit;
+    QuitAppModalLoopForWindow(theWindow);
+}
+
+void ColorCommand(int16_t theBox) {
+    const int32_t theValue = GetControl32BitValue(gConfigWorkSpace.colors[theBox]);
+    gConfigWorkSpace.theConfig->colors[theBox] = LongInt2RGBColor(theValue);
+    ReRenderAndBlit();
+}
+
+// One frame forward (theStep 1) or back (-1), within 0..maxFrameIndex.
+void StepFrame(int32_t theStep) {
+    int32_t v = GetControl32BitValue(gConfigWorkSpace.clipSlider);
+    if (theStep > 0 ? v >= gConfigWorkSpace.maxFrameIndex : v <= 0) return;
+    v += theStep;
+    SetControl32BitValue(gConfigWorkSpace.clipSlider, v);
+    gConfigWorkSpace.currFrameIndex = v;
+    AccessRenderAndBlit(v);
+    ShowFrameCounter(v);
+}
+
+void ResetCommand(WindowRef theWindow) {
+    pluginDataPtr theConfig = gConfigWorkSpace.theConfig;
+    const int16_t theMediaType = theConfig->mediaType;
+    ResetConfig(theConfig, false);
+    theConfig->mediaType = theMediaType;
+    Config2Dlg(theConfig);
+    ShowKeepProps(theWindow, theConfig);
+    RenderLineArt(theConfig);
+    ReRenderAndBlit();
+}
+
+void MediaCommand(WindowRef theWindow) {
+    pluginDataPtr theConfig = gConfigWorkSpace.theConfig;
+    const int16_t theOldType = theConfig->mediaType;
+    theConfig->mediaType = CarbonLoWord(SimpleGetControlValueByID(theWindow, cMediaSig, 1));
+    if (theConfig->mediaType != theOldType) EndModalLoop(theWindow, 0);
+}
+
+void SelectAllCommand() {
+    relRect theRel;
+    InitRelRect(theRel);
+    PutCurrentRel(theRel);
+    ReRenderAndBlit();
+}
+
+void HelpCommand() {
+    CFStringRef theID = CFStringCreateWithCString(kCFAllocatorDefault, cPluginBundleID,
+                                                  kCFStringEncodingUTF8);
+    CFBundleRef theBundle = CFBundleGetBundleWithIdentifier(theID);
+    CFRelease(theID);
+    if (!theBundle) {
+        Str255 theMessage;
+        PStrFromC(theMessage, "Cannot locate the plug-in's bundle ");
+        PStrAppendC(theMessage, cPluginBundleID);
+        Notify(theMessage);
+        return;
+    }
+    CFStringRef theName = CFStringCreateWithCString(kCFAllocatorDefault, "manual",
+                                                    kCFStringEncodingUTF8);
+    CFStringRef theType = CFStringCreateWithCString(kCFAllocatorDefault, "pdf",
+                                                    kCFStringEncodingUTF8);
+    CFURLRef theURL = CFBundleCopyResourceURL(theBundle, theName, theType, nullptr);
+    CFRelease(theName);
+    CFRelease(theType);
+    if (!theURL) {
+        Notify(PStr("Cannot locate manual in bundle"));
+        return;
+    }
+    FSRef theFile;
+    if (CFURLGetFSRef(theURL, &theFile)) {
+        const OSStatus theStatus = LSOpenFSRef(&theFile, nullptr);
+        if (theStatus != noErr) {
+            Str255 theMessage, theNumber;
+            PStrFromC(theMessage, "LSOpen failed with ");
+            Num2Text(theStatus, theNumber);
+            PStrAppend(theMessage, theNumber);
+            Notify(theMessage);
+        }
+    }
+    CFRelease(theURL);
+}
+
+void KeepCommand(WindowRef theWindow) {
+    gConfigWorkSpace.theConfig->keepProps =
+        SimpleGetControlValueByID(theWindow, cKeepSig, 1) == 1 ? true : false;
+    CalcAndKeepImageProps();
+    ReRenderAndBlit();
+}
+
+}  // namespace
+
+// ---- the window's life -------------------------------------------------------
+
+const char* ConfigWindowName(int16_t theMediaType) {
+    switch (theMediaType) {
+        case cMediaPAL: return "configPAL";
+        case cMediaHD: return "configHD";
+        default: return "configNTSC";
+    }
+}
+
+void DoConfig(pluginDataPtr theConfig) {
+    Assert(theConfig, "Nil theConfig on DoConfig");
+    const pluginDataRec theBackup = *theConfig;
+    static const EventTypeSpec kCommandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+    for (;;) {
+        lgTheWindow = OpenNibWindowFromCFBundle(cPluginBundleID, "zor",
+                                                ConfigWindowName(theConfig->mediaType));
+        InstallEventHandler(GetWindowEventTarget(lgTheWindow), NewEventHandlerUPP(TheDialogHandler),
+                            1, kCommandEvents, lgTheWindow, nullptr);
+        SetupDialog(lgTheWindow, theConfig);
+        ShowWindow(lgTheWindow);
+        SetPortWindowPort(lgTheWindow);
+        SelectWindow(lgTheWindow);
+        lgItemHit = -1;
+        RunAppModalLoopForWindow(lgTheWindow);
+        DisposeWindow(lgTheWindow);
+        lgTheWindow = nullptr;
+        // Only a change of format reopens the window; a loop that ended
+        // without OK counts as Cancel, so nothing unasked for is saved.
+        if (lgItemHit != 0) break;
+    }
+    if (lgItemHit == 1)
+        SaveConfig(theConfig);
+    else
+        RestoreSettings(theConfig, theBackup);
+}
+
+void SetupDialog(WindowRef theWindow, pluginDataPtr theConfig) {
+    Assert(theWindow, "Nil Window in SetupDialog");
+    Assert(theConfig, "Nil theConfig in SetupDialog");
+    gConfigWorkSpace.theWindow = theWindow;
+    gConfigWorkSpace.theFrameCtrl = SimpleGetControlByID(theWindow, FourCC("Clip"), 1);
+    Assert(gConfigWorkSpace.theFrameCtrl, "Cannot acces Clip 1 CTRL");
+    SetupColors(theWindow, theConfig);
+    SetupSliders(theWindow);
+    SimpleHideControl(theWindow, FourCC("Rect"), 1);
+    SimpleHideControl(theWindow, FourCC("Rect"), 2);
+    SimpleSetControlValueByID(theWindow, cMediaSig, 1, theConfig->mediaType);
+    ShowKeepProps(theWindow, theConfig);
+    Config2Dlg(gConfigWorkSpace.theConfig);
+    CalcAndKeepImageProps();
+    RenderLineArt(gConfigWorkSpace.theConfig);
+    ReRenderAndBlit();
+}
+
+void SetupColors(WindowRef theWindow, pluginDataPtr theConfig) {
+    for (int16_t n = 1; n <= cNumColors; ++n) {
+        ControlRef theBox = SimpleGetControlByID(theWindow, cColorSig, n);
+        Str255 theLocation, theNumber;
+        PStrFromC(theLocation, "Cannot allocate color");
+        Num2Text(n, theNumber);
+        PStrAppend(theLocation, theNumber);
+        PStrAppendC(theLocation, " in SetupDialog");
+        Assert(theBox, theLocation);
+        SetControl32BitMinimum(theBox, 0);
+        SetControl32BitMaximum(theBox, cMaxPackedColor);
+        SetControl32BitValue(theBox, RGBColor2LongInt(theConfig->colors[n]));
+        HideControl(theBox);
+        SimpleHideControl(theWindow, cColorCaptionSig, n);
+        gConfigWorkSpace.colors[n] = theBox;
+    }
+}
+
+// ---- the command handler -------------------------------------------------------
+
+OSStatus TheDialogHandler(EventHandlerCallRef, EventRef theEvent, void* userData) {
+    WindowRef theWindow = static_cast<WindowRef>(userData);
+    Str255 theText;
+    EventCommandText(theEvent, theText);
+    lgItemHit = -1;
+    OSStatus theStatus = noErr;
+
+    static const char kColorCommands[cNumColors + 1][5] = {"", "Col1", "Col2", "Col3",
+                                                           "Col4", "Col5", "Col6"};
+    int16_t theColorBox = 0;
+    for (int16_t n = 1; n <= cNumColors && !theColorBox; ++n)
+        if (CommandIs(theText, kColorCommands[n])) theColorBox = n;
+
+    if (CommandIs(theText, "ok  "))
+        EndModalLoop(theWindow, 1);
+    else if (CommandIs(theText, "not!"))
+        EndModalLoop(theWindow, 2);
+    else if (CommandIs(theText, "Info"))
+        ShowAbout();
+    else if (theColorBox)
+        ColorCommand(theColorBox);
+    else if (CommandIs(theText, "Adva"))
+        StepFrame(1);
+    else if (CommandIs(theText, "Revi"))
+        StepFrame(-1);
+    else if (CommandIs(theText, "Rset"))
+        ResetCommand(theWindow);
+    else if (CommandIs(theText, "Medi"))
+        MediaCommand(theWindow);
+    else if (CommandIs(theText, "Sall"))
+        SelectAllCommand();
+    else if (CommandIs(theText, "Help"))
+        HelpCommand();
+    else if (CommandIs(theText, "Keep"))
+        KeepCommand(theWindow);
+    else
+        theStatus = eventNotHandledErr;
+    return theStatus;
+}

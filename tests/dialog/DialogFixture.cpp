@@ -1,0 +1,76 @@
+// DialogFixture.cpp - see DialogFixture.h.
+#include "DialogFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "effect/DataHandling.h"
+#include "host/effectBridge.h"
+#include "platform/CoreFoundation.h"
+#include "platform/Memory.h"
+
+void RegisterBuiltBundle() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* dir = std::getenv("ZOR_BIN_DIR");
+    const std::string path = std::string(dir ? dir : ".") + "/Zorvane.bundle";
+    CFStringRef pathString = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
+    CFBundleRef bundle = CFBundleCreate(nullptr, url);
+    CFRelease(url);
+    CFRelease(pathString);
+    ASSERT_TRUE(bundle) << CFBundleLastError();
+}
+
+std::filesystem::path ShotsDir() {
+    if (const char* dir = std::getenv("ZOR_DIALOG_SHOTS")) {
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    auto dir = std::filesystem::temp_directory_path() / ("zor-dialog-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void DialogTest::SetUp() {
+    RegisterBuiltBundle();
+    config_ = reinterpret_cast<pluginDataPtr>(NewPtrClear(sizeof(pluginDataRec)));
+    ResetConfig(config_, true);
+}
+
+void DialogTest::TearDown() {
+    StopToolkitBackend();
+    DisposePtr(reinterpret_cast<Ptr>(config_));
+    // Frames fetched inside the window are disposed of by the plug-in.
+    for (size_t i = 1; i < host_.framesDelivered.size(); ++i) host_.ForgetFrame(host_.framesDelivered[i]);
+}
+
+void DialogTest::Click(const std::string& script, int32_t firstFrame) {
+    ToolkitBackendOptions options;
+    options.scriptText = script;
+    options.screenshotDir = ShotsDir().string();
+    std::string error;
+    ASSERT_TRUE(StartToolkitBackend(options, &error)) << error;
+    // What the custom button does, on the test's own configuration.
+    const int16_t width = config_->mediaType == cMediaPAL ? 720 : config_->mediaType == cMediaHD ? 960 : 720;
+    const int16_t height = config_->mediaType == cMediaPAL ? 576 : config_->mediaType == cMediaHD ? 540 : 480;
+    GWorldPtr frame = nullptr;
+    int16_t volume = 0;
+    HYFrameCookie cookie = nullptr;
+    host_.params.procs.GetFrame(host_.params.instance, firstFrame, &frame, width, height, kDVHighQuality,
+                                &volume, &cookie);
+    ASSERT_TRUE(frame);
+    ConfigurePlugIn(config_, frame, &host_.params, firstFrame, clipFrames_);
+    host_.params.procs.ReleaseFrame(host_.params.instance, cookie);
+}
+
+std::string DialogTest::PrefsBytes() {
+    const char* dir = std::getenv("XDG_CONFIG_HOME");
+    std::ifstream in(std::string(dir ? dir : ".") + "/kelzo-Prefs", std::ios::binary);
+    if (!in) return "";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
