@@ -99,6 +99,23 @@ void ConcurrentSetsKeepEveryChange(const TempFolder& dir) {
     EXPECT_GE(sets, 20);
 }
 
+void WriteText(const std::string& file, const std::string& text) {
+    WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+const std::string kSource = "resource 'STR#' 1 \"x\"\n    \"a\"\nend\n";
+
+bool UnderSanitizers() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 const std::vector<uint8_t> kGarbage1 = {'n', 'o', 't', ' ', 'o', 'n', 'e'};
 const std::vector<uint8_t> kGarbage2 = {'n', 'o', 'r', ' ', 't', 'h', 'i', 's'};
 
@@ -122,6 +139,42 @@ const std::vector<HostileCase>& Cases() {
                  EXPECT_EQ(why, "");
                  return ok;
              });
+         }},
+        {"rescompile told to write over its source, by name and through links",
+         [](const TempFolder& dir) {
+             WriteText(dir / "x.r", kSource);
+             fs::create_symlink(dir / "x.r", dir / "link.r");
+             fs::create_hard_link(dir / "x.r", dir / "hard.r");
+             for (const std::string& out : {dir / "x.r", dir / "link.r", dir / "hard.r", dir / "../" +
+                                                fs::path(dir.path).filename().string() + "/x.r"}) {
+                 int status = 0;
+                 const std::string said = RunCommand(BinPath("rescompile") + " " + (dir / "x.r") + " " + out, &status);
+                 EXPECT_EQ(status, 2) << out;
+                 EXPECT_NE(said.find("is the source " + dir / "x.r" + " itself"), std::string::npos) << said;
+             }
+             EXPECT_EQ(ReadBytes(dir / "x.r"), std::vector<uint8_t>(kSource.begin(), kSource.end()));
+             EXPECT_TRUE(fs::is_symlink(dir / "link.r"));
+         }},
+        {"rescompile fed terminal escapes and binary bytes",
+         [](const TempFolder& dir) {
+             WriteText(dir / "bad.r", "gar\x1b]0;owned\x07" "bage\xff\n");
+             int status = 0;
+             const std::string said = RunCommand(BinPath("rescompile") + " " + (dir / "bad.r") + " " + (dir / "out"), &status);
+             EXPECT_EQ(status, 1);
+             EXPECT_NE(said.find("not \"gar\\x1B]0;owned\\x07bage\\xFF\""), std::string::npos) << said;
+             for (const char c : said) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << said;
+             EXPECT_FALSE(fs::exists(dir / "out"));
+         }},
+        {"resdump given a huge file that is not a resource file",
+         [](const TempFolder& dir) {
+             if (UnderSanitizers()) return;  // the memory limit below would stop the sanitizer itself
+             WriteBytes(dir / "big", {'Z', 'R', 'E', 'S'});
+             fs::resize_file(dir / "big", 300u << 20);
+             int status = 0;
+             // Reading it whole would pass the limit; its header is enough to refuse it.
+             const std::string said = RunCommand("ulimit -v 100000; " + BinPath("resdump") + " " + (dir / "big"), &status);
+             EXPECT_EQ(status, 1);
+             EXPECT_NE(said.find(dir / "big" + ": resource file format 0 is not known"), std::string::npos) << said;
          }},
         {"twenty settings tools and renders at once", ConcurrentSetsKeepEveryChange},
         {"a folder named like the damaged file's place",

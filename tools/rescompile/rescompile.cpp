@@ -199,6 +199,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rescompile: cannot read %s\n", argv[1]);
         return 1;
     }
+    // Writing the output over the source (the same name, a link to it, or
+    // another name of the same file) would lose the text for good.
+    if (std::filesystem::equivalent(argv[1], argv[2], ec)) {
+        std::fprintf(stderr,
+                     "rescompile: the output %s is the source %s itself; name another output file\n",
+                     argv[2], argv[1]);
+        return 2;
+    }
     try {
         const auto contents = compile(in);
         std::vector<uint8_t> bytes;
@@ -209,7 +217,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     } catch (const SourceError& e) {
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line, e.text.c_str());
+        // The source may be any bytes at all: what is echoed of it is escaped.
+        std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line, platform::PrintableText(e.text).c_str());
         return 1;
     }
     return 0;

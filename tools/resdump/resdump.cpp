@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/Resources.h"
@@ -16,21 +15,12 @@
 namespace {
 
 std::string quote(const std::string& text) {
-    std::string out = "\"";
+    std::string out;
     for (const char c : text) {
-        const auto u = uint8_t(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        } else {
-            out += c;
-        }
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
     }
-    return out + "\"";
+    return "\"" + platform::PrintableText(out) + "\"";
 }
 
 void hexView(const std::vector<uint8_t>& data) {
@@ -86,9 +76,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "resdump: cannot read %s\n", file.c_str());
         return 1;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    platform::ResourceFileContents contents;
+    // The header says whether this is a resource file, and of what size,
+    // before the rest of a file that may be anything, and huge, is read.
+    const uint64_t size = std::filesystem::file_size(file, ec);
+    std::vector<uint8_t> bytes(platform::kResourceHeaderSize);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
     std::string why;
+    if (ec || !platform::CheckResourceFileHeader(bytes.data(), bytes.size(), size, &why)) {
+        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(), ec ? ec.message().c_str() : why.c_str());
+        return 1;
+    }
+    bytes.resize(size_t(size));
+    in.read(reinterpret_cast<char*>(bytes.data()) + platform::kResourceHeaderSize,
+            std::streamsize(size - platform::kResourceHeaderSize));
+    if (!in) {
+        std::fprintf(stderr, "resdump: cannot read %s\n", file.c_str());
+        return 1;
+    }
+    platform::ResourceFileContents contents;
     if (!platform::ParseResourceFile(bytes.data(), bytes.size(), contents, &why)) {
         std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(), why.c_str());
         return 1;

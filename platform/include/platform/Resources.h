@@ -89,6 +89,12 @@ struct ResourceFileContents {
 // of the same type and number, gives false and a reason.
 bool ParseResourceFile(const uint8_t* bytes, size_t size, ResourceFileContents& out,
                        std::string* why = nullptr);
+// The size of a resource file's header, and whether the header's first
+// headerSize bytes (all of them, when the file has them) can begin a
+// resource file of fileSize bytes: a reader checks it before it reads more.
+constexpr size_t kResourceHeaderSize = 24;
+bool CheckResourceFileHeader(const uint8_t* header, size_t headerSize, uint64_t fileSize,
+                             std::string* why = nullptr);
 // The file's bytes; false (with a reason) when a name is longer than 255
 // bytes, a type and number repeat or the file would pass 4 GiB.
 bool SerializeResourceFile(const ResourceFileContents& contents, std::vector<uint8_t>& out,
@@ -111,6 +117,8 @@ bool BuildStringList(const std::vector<std::string>& entries, std::vector<uint8_
                      std::string* why = nullptr);
 
 std::string FourCCText(OSType type);  // 'STR#' -> "STR#", unprintable bytes as \xHH
+// Text with control and non-ASCII bytes as \xHH, safe to print on a terminal.
+std::string PrintableText(const std::string& text);
 
 }  // namespace platform
 

@@ -52,10 +52,12 @@ bool within(uint64_t offset, uint64_t length, uint64_t lo, uint64_t hi) {
 
 namespace platform {
 
-bool ParseResourceFile(const uint8_t* bytes, size_t size, ResourceFileContents& out,
-                       std::string* why) {
-    if (!bytes && size) return fail(why, "no data");
-    if (size < kHeaderSize) return fail(why, "shorter than a resource file's header");
+static_assert(kResourceHeaderSize == kHeaderSize);
+
+bool CheckResourceFileHeader(const uint8_t* bytes, size_t size, uint64_t fileSize,
+                             std::string* why) {
+    if (size < kHeaderSize || fileSize < kHeaderSize)
+        return fail(why, "shorter than a resource file's header");
     if (std::memcmp(bytes, kMagic, 4) != 0) return fail(why, "not a resource file");
     if (get16(bytes + 4) != kFormat)
         return fail(why, "resource file format " + std::to_string(get16(bytes + 4)) +
@@ -63,10 +65,19 @@ bool ParseResourceFile(const uint8_t* bytes, size_t size, ResourceFileContents& 
     if (get16(bytes + 6) != kHeaderSize) return fail(why, "damaged header");
     const uint64_t count = get32(bytes + 16);
     const uint64_t indexOffset = get32(bytes + 20);
-    if (indexOffset < kHeaderSize || indexOffset > size ||
-        count > (size - indexOffset) / kEntrySize ||
-        indexOffset + count * kEntrySize != size)
+    if (indexOffset < kHeaderSize || indexOffset > fileSize ||
+        count > (fileSize - indexOffset) / kEntrySize ||
+        indexOffset + count * kEntrySize != fileSize)
         return fail(why, "the index does not end the file (truncated or damaged)");
+    return true;
+}
+
+bool ParseResourceFile(const uint8_t* bytes, size_t size, ResourceFileContents& out,
+                       std::string* why) {
+    if (!bytes && size) return fail(why, "no data");
+    if (!CheckResourceFileHeader(bytes, size, size, why)) return false;
+    const uint64_t count = get32(bytes + 16);
+    const uint64_t indexOffset = get32(bytes + 20);
 
     ResourceFileContents contents;
     contents.fileType = get32(bytes + 8);
@@ -170,18 +181,34 @@ bool BuildStringList(const std::vector<std::string>& entries, std::vector<uint8_
     return true;
 }
 
-std::string FourCCText(OSType type) {
+namespace {
+
+void appendEscaped(std::string& text, uint8_t c) {
     static const char* hex = "0123456789ABCDEF";
+    text += "\\x";
+    text += hex[c >> 4];
+    text += hex[c & 15];
+}
+
+}  // namespace
+
+std::string FourCCText(OSType type) {
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8) {
         const uint8_t c = uint8_t(type >> shift);
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') {
-            text += char(c);
-        } else {
-            text += "\\x";
-            text += hex[c >> 4];
-            text += hex[c & 15];
-        }
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') text += char(c);
+        else appendEscaped(text, c);
+    }
+    return text;
+}
+
+std::string PrintableText(const std::string& in) {
+    std::string text;
+    text.reserve(in.size());
+    for (const char ch : in) {
+        const auto c = uint8_t(ch);
+        if (c >= 0x20 && c < 0x7F) text += ch;
+        else appendEscaped(text, c);
     }
     return text;
 }
