@@ -19,6 +19,8 @@ CommandSpec renderSpec() {
     spec.options.push_back({"codec", "NAME", "video encoder, as FFmpeg names it (default libx264 for .mp4)"});
     spec.options.push_back({"preset", "NAME", "encoder preset, for encoders that have one"});
     spec.options.push_back({"crf", "N", "encoder quality (constant rate factor), where it applies"});
+    spec.options.push_back({"png-level", "N",
+                            "zlib level of an image sequence's frames, 0 (fastest) to 9 (smallest); default 4"});
     spec.options.push_back({"stats", nullptr, "print the frame rate and the plug-in's share of the time"});
     spec.options.push_back(kHelpOption);
     return spec;
@@ -37,6 +39,8 @@ int RunRender(int argc, char** argv) {
     job.host.stats = options.Has("stats");
     const auto crf = options.Integer("crf", -1, 0, 63, error);
     if (!crf) return UsageError(spec, error);
+    const auto pngLevel = options.Integer("png-level", kDefaultPNGLevel, 0, 9, error);
+    if (!pngLevel) return UsageError(spec, error);
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
     std::unique_ptr<FrameSource> source = OpenInputOrComplain(input);
@@ -67,6 +71,7 @@ int RunRender(int argc, char** argv) {
     job.output.codec = options.Get("codec");
     job.output.preset = options.Get("preset");
     job.output.crf = int(*crf);
+    job.output.pngLevel = int(*pngLevel);
     const int status = RunRenderJob(job);
     if (job.host.trace && job.host.trace != stderr) std::fclose(job.host.trace);
     return status;

@@ -1,17 +1,15 @@
-// video_output.cpp - encoded files through FFmpeg's libraries, and PNG
-// sequences; both written beside the target and moved into place at the end.
+// video_output.cpp - encoded files through FFmpeg's libraries, written to
+// a temporary file beside the target and put in its place at the end.
 #include "video_output.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-
 #include <filesystem>
 
 #include "picture_convert.h"
-#include "platform/PNGFile.h"
+#include "png_sequence.h"
 #include "platform/TemporaryFile.h"
 
 extern "C" {
@@ -33,13 +31,9 @@ std::string avError(int code) {
     return text;
 }
 
-// A hidden name beside the target, so that the final rename stays on one file system.
-fs::path temporaryBeside(const fs::path& target, const std::string& suffix) {
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    return dir / ("." + target.filename().string() + ".hyhost-" + std::to_string(getpid()) + suffix);
-}
+}  // namespace
 
-bool checkDirectory(const fs::path& target, std::string& error) {
+bool CheckOutputFolder(const fs::path& target, std::string& error) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -53,113 +47,7 @@ bool checkDirectory(const fs::path& target, std::string& error) {
     return true;
 }
 
-// ---- PNG sequences ---------------------------------------------------------
-
-class PNGSequence : public VideoOutput {
-public:
-    ~PNGSequence() override {
-        std::error_code ec;
-        if (!tempDir_.empty()) fs::remove_all(tempDir_, ec);
-    }
-
-    bool Open(const OutputSettings& settings, std::string& error) {
-        pattern_ = settings.path;
-        if (!checkDirectory(pattern_, error)) return false;
-        char probe[4096];
-        if (av_get_frame_filename2(probe, sizeof probe, pattern_.filename().c_str(), 1, 0) < 0) {
-            error = "the image sequence name " + pattern_.string() +
-                    " needs one frame number, written %d or %04d";
-            return false;
-        }
-        std::string dir = temporaryBeside(pattern_, "-XXXXXX").string();
-        if (!mkdtemp(dir.data())) {
-            error = "cannot write " + pattern_.string() + ": cannot make a temporary folder beside it";
-            return false;
-        }
-        tempDir_ = dir;
-        return true;
-    }
-
-    bool WriteFrame(GWorldPtr image, const std::vector<float>&, std::string& error) override {
-        // Numbered from 1, as FFmpeg numbers the files it writes.
-        char name[4096];
-        av_get_frame_filename2(name, sizeof name, pattern_.filename().c_str(), int(++count_), 0);
-        names_.push_back(name);
-        if (!PlatformWritePortPNG((tempDir_ / name).string(), image, &error)) {
-            error = "cannot write " + (pattern_.parent_path() / name).string() + ": " + error;
-            return false;
-        }
-        return true;
-    }
-
-    // Every target is checked before the first move; a file already there
-    // is set aside in the temporary folder and put back if a later move
-    // fails, so a failed render leaves the folder as it found it.
-    bool Finish(std::string& error) override {
-        const fs::path dir = pattern_.has_parent_path() ? pattern_.parent_path() : fs::path(".");
-        for (const std::string& name : names_) {
-            std::error_code ec;
-            const fs::file_status st = fs::symlink_status(dir / name, ec);
-            if (fs::is_directory(st)) {
-                error = "cannot write " + (dir / name).string() + ": a folder of that name is in the way";
-                return false;
-            }
-        }
-        std::vector<Moved> moved;
-        for (const std::string& name : names_) {
-            Moved m{name, false};
-            if (!moveIn(dir, m, error)) {
-                putBack(dir, moved);
-                return false;
-            }
-            moved.push_back(m);
-        }
-        return true;
-    }
-
-private:
-    struct Moved {
-        std::string name;
-        bool replaced;  // an earlier file of that name waits in the temporary folder
-    };
-    static std::string asideName(const std::string& name) { return ".old-" + name; }
-
-    bool moveIn(const fs::path& dir, Moved& m, std::string& error) {
-        const fs::path target = dir / m.name, fresh = tempDir_ / m.name;
-        struct stat old {};
-        if (::lstat(target.c_str(), &old) == 0) {
-            // The new file takes the permissions of the one it replaces.
-            if (S_ISREG(old.st_mode)) ::chmod(fresh.c_str(), old.st_mode & 07777);
-            if (::rename(target.c_str(), (tempDir_ / asideName(m.name)).c_str()) != 0) {
-                error = "cannot replace " + target.string() + ": " + std::strerror(errno);
-                return false;
-            }
-            m.replaced = true;
-        }
-        if (::rename(fresh.c_str(), target.c_str()) != 0) {
-            error = "cannot move " + m.name + " into " + dir.string() + ": " + std::strerror(errno);
-            if (m.replaced) ::rename((tempDir_ / asideName(m.name)).c_str(), target.c_str());
-            return false;
-        }
-        return true;
-    }
-
-    // Undoes the moves that were made, newest first.
-    void putBack(const fs::path& dir, const std::vector<Moved>& moved) {
-        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-            const fs::path target = dir / it->name;
-            if (it->replaced)
-                ::rename((tempDir_ / asideName(it->name)).c_str(), target.c_str());
-            else
-                ::unlink(target.c_str());
-        }
-    }
-
-    fs::path pattern_;
-    fs::path tempDir_;
-    std::vector<std::string> names_;
-    int64_t count_ = 0;
-};
+namespace {
 
 // ---- encoded files ---------------------------------------------------------
 
@@ -180,7 +68,7 @@ public:
 
     bool Open(const OutputSettings& settings, std::string& error) {
         target_ = settings.path;
-        if (!checkDirectory(target_, error)) return false;
+        if (!CheckOutputFolder(target_, error)) return false;
         const AVOutputFormat* of = av_guess_format(nullptr, target_.c_str(), nullptr);
         if (!of) {
             error = "cannot tell the video format of " + target_.string() +
@@ -486,11 +374,7 @@ std::vector<std::string> OutputFileNames(const std::string& path, int64_t frames
 
 std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error) {
     av_log_set_level(AV_LOG_FATAL);  // hyhost says what failed in its own words
-    if (IsImageSequence(settings.path)) {
-        auto out = std::make_unique<PNGSequence>();
-        if (!out->Open(settings, error)) return nullptr;
-        return out;
-    }
+    if (IsImageSequence(settings.path)) return OpenPNGSequence(settings, error);
     auto out = std::make_unique<EncodedFile>();
     if (!out->Open(settings, error)) return nullptr;
     return out;

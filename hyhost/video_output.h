@@ -6,11 +6,15 @@
 #ifndef HYHOST_VIDEO_OUTPUT_H
 #define HYHOST_VIDEO_OUTPUT_H
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frame_source.h"
+
+// Fast, and a few per cent larger than the slowest setting (docs/hyhost.md).
+constexpr int kDefaultPNGLevel = 4;
 
 struct OutputSettings {
     std::string path;
@@ -21,6 +25,7 @@ struct OutputSettings {
     std::string codec;   // encoder name; empty for the container's default
     std::string preset;  // encoder options, where the encoder has them
     int crf = -1;
+    int pngLevel = kDefaultPNGLevel;  // zlib level of a PNG sequence's frames, 0 to 9
 };
 
 class VideoOutput {
@@ -37,5 +42,9 @@ bool IsImageSequence(const std::string& path);
 // the video file, or a sequence's numbered files (from 1).
 std::vector<std::string> OutputFileNames(const std::string& path, int64_t frames);
 std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error);
+
+// For the writers: false with a message when the target's folder is missing
+// or not writable.
+bool CheckOutputFolder(const std::filesystem::path& target, std::string& error);
 
 #endif

@@ -332,3 +332,33 @@ TEST_F(HyhostCli, InfoThumbnailAndHelp) {
     EXPECT_EQ(b.bottom, 480);
     DisposeGWorld(image);
 }
+
+TEST_F(HyhostCli, ImageSequenceLevelsChangeTheSizeNotThePixels) {
+    const std::string in = "'" + (root_ / "clip.mp4").string() + "'";
+    std::vector<std::vector<uint8_t>> frames[2];
+    uintmax_t bytes[2] = {0, 0};
+    const int levels[2] = {0, 9};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path dir = root_ / ("level" + std::to_string(levels[i]));
+        fs::create_directories(dir);
+        const RunResult r = RunHyhost("render " + in + " --frames 12 --png-level " + std::to_string(levels[i]) +
+                                          " -o '" + (dir / "f_%03d.png").string() + "'",
+                                      root_ / "prefs", root_);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (int n = 1; n <= 12; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "f_%03d.png", n);
+            std::vector<uint8_t> argb;
+            int w = 0, h = 0;
+            ASSERT_TRUE(PlatformReadPNG((dir / name).string(), argb, w, h)) << name;
+            frames[i].push_back(std::move(argb));
+            bytes[i] += fs::file_size(dir / name);
+        }
+    }
+    EXPECT_TRUE(frames[0] == frames[1]) << "the zlib level changed pixels";
+    EXPECT_GT(bytes[0], 2 * bytes[1]);
+    const RunResult bad = RunHyhost("render --frames 2 --png-level 10 -o '" + (root_ / "x_%d.png").string() + "'",
+                                    root_ / "prefs", root_);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--png-level"), std::string::npos) << bad.err;
+}

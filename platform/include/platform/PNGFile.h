@@ -10,10 +10,20 @@
 
 #include "platform/QuickDraw.h"
 
+// How hard a PNG is compressed: the zlib level (0 to 9, -1 for zlib's
+// default) and the filter each row goes through first (libpng's adaptive
+// choice by default, which is the smallest and the slowest).
+struct PNGCompression {
+    int zlibLevel = -1;
+    enum class Filter { Adaptive, None, Up } filter = Filter::Adaptive;
+};
+
 bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width, int height,
-                      int32_t rowBytes, std::string* error = nullptr);
+                      int32_t rowBytes, std::string* error = nullptr,
+                      const PNGCompression& compression = {});
 // The whole image of a port (an offscreen image or a window's port).
-bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* error = nullptr);
+bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* error = nullptr,
+                          const PNGCompression& compression = {});
 // Reads a PNG into tightly packed ARGB pixels.
 bool PlatformReadPNG(const std::string& path, std::vector<uint8_t>& argbPixels, int& width,
                      int& height, std::string* error = nullptr);

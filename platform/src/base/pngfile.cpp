@@ -34,7 +34,7 @@ void flushSink(png_structp) {}
 }  // namespace
 
 bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width, int height,
-                      int32_t rowBytes, std::string* error) {
+                      int32_t rowBytes, std::string* error, const PNGCompression& compression) {
     if (!argbPixels || width <= 0 || height <= 0) {
         setError(error, path + ": nothing to write");
         return false;
@@ -64,6 +64,10 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
     png_set_write_fn(png, sink.get(), writeToSink, flushSink);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (compression.zlibLevel >= 0) png_set_compression_level(png, compression.zlibLevel);
+    if (compression.filter != PNGCompression::Filter::Adaptive)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                       compression.filter == PNGCompression::Filter::Up ? PNG_FILTER_UP : PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const auto* src = static_cast<const uint8_t*>(argbPixels) + size_t(y) * size_t(rowBytes);
@@ -84,14 +88,15 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
     return true;
 }
 
-bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* error) {
+bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* error,
+                          const PNGCompression& compression) {
     if (!port) {
         setError(error, path + ": no image");
         return false;
     }
     const PixMap& pm = port->pixMap;
     return PlatformWritePNG(path, pm.baseAddr, pm.bounds.right - pm.bounds.left,
-                            pm.bounds.bottom - pm.bounds.top, pm.rowBytes, error);
+                            pm.bounds.bottom - pm.bounds.top, pm.rowBytes, error, compression);
 }
 
 bool PlatformReadPNG(const std::string& path, std::vector<uint8_t>& argbPixels, int& width,

@@ -1,0 +1,265 @@
+// png_sequence.cpp - PNG sequences: a pool of compressing threads behind
+// WriteFrame, and the all-or-nothing move into place at the end.
+#include "png_sequence.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/PNGFile.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Rows are filtered "up": the rows of a video frame resemble the row above,
+// and that filter is three times as fast as libpng's adaptive choice for
+// nearly the same size. Level 9 asks for the smallest files, so it gets the
+// adaptive filters too; level 0 stores the rows as they are.
+PNGCompression CompressionAt(int level) {
+    PNGCompression c;
+    c.zlibLevel = level;
+    c.filter = level == 0   ? PNGCompression::Filter::None
+               : level == 9 ? PNGCompression::Filter::Adaptive
+                            : PNGCompression::Filter::Up;
+    return c;
+}
+
+// A few threads are enough to keep up with the rest of the render; more
+// would only hold more frames in memory.
+unsigned WorkerCount() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, 8u);
+}
+
+class PNGSequence : public VideoOutput {
+public:
+    ~PNGSequence() override {
+        {
+            std::lock_guard g(lock_);
+            stopping_ = true;
+            changed_.notify_all();
+        }
+        for (std::thread& t : workers_) t.join();
+        std::error_code ec;
+        if (!tempDir_.empty()) fs::remove_all(tempDir_, ec);
+    }
+
+    bool Open(const OutputSettings& settings, std::string& error) {
+        pattern_ = settings.path;
+        dir_ = pattern_.has_parent_path() ? pattern_.parent_path() : fs::path(".");
+        compression_ = CompressionAt(settings.pngLevel);
+        if (!CheckOutputFolder(pattern_, error)) return false;
+        char probe[4096];
+        if (av_get_frame_filename2(probe, sizeof probe, pattern_.filename().c_str(), 1, 0) < 0) {
+            error = "the image sequence name " + pattern_.string() +
+                    " needs one frame number, written %d or %04d";
+            return false;
+        }
+        // A hidden folder of its own beside the target, so that the final
+        // moves stay on one file system; mkdtemp picks an unused random name.
+        std::string dir = (dir_ / ("." + pattern_.filename().string() + ".hyhost-XXXXXX")).string();
+        if (!mkdtemp(dir.data())) {
+            error = "cannot write " + pattern_.string() + ": cannot make a temporary folder beside it";
+            return false;
+        }
+        tempDir_ = dir;
+        const unsigned workers = WorkerCount();
+        maxFrames_ = workers + 2;
+        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+        return true;
+    }
+
+    // Copies the image (the render reuses it at once) and queues it.
+    bool WriteFrame(GWorldPtr image, const std::vector<float>&, std::string& error) override {
+        // Numbered from 1, as FFmpeg numbers the files it writes.
+        char name[4096];
+        av_get_frame_filename2(name, sizeof name, pattern_.filename().c_str(), int(names_.size() + 1), 0);
+        names_.push_back(name);
+
+        std::unique_ptr<Frame> frame;
+        {
+            std::unique_lock g(lock_);
+            changed_.wait(g, [&] { return !spare_.empty() || made_ < maxFrames_ || failed_; });
+            if (failed_) {
+                error = error_;
+                return false;
+            }
+            if (!spare_.empty()) {
+                frame = std::move(spare_.back());
+                spare_.pop_back();
+            } else {
+                frame = std::make_unique<Frame>();
+                ++made_;
+            }
+        }
+        frame->index = names_.size() - 1;
+        frame->name = name;
+        copyPixels(image, *frame);
+
+        std::lock_guard g(lock_);
+        queue_.push_back(std::move(frame));
+        changed_.notify_all();
+        return true;
+    }
+
+    bool Finish(std::string& error) override {
+        {
+            std::unique_lock g(lock_);
+            changed_.wait(g, [&] { return (queue_.empty() && busy_ == 0) || failed_; });
+            if (failed_) {
+                error = error_;
+                return false;
+            }
+        }
+        return moveAllIn(error);
+    }
+
+private:
+    struct Frame {
+        std::vector<uint8_t> pixels;  // bytes alpha, red, green, blue; rows packed
+        int width = 0, height = 0;
+        size_t index = 0;
+        std::string name;
+    };
+
+    static void copyPixels(GWorldPtr image, Frame& frame) {
+        PixMapHandle pm = GetGWorldPixMap(image);
+        Rect b;
+        GetPortBounds(image, &b);
+        frame.width = b.right - b.left;
+        frame.height = b.bottom - b.top;
+        const size_t row = size_t(frame.width) * 4;
+        frame.pixels.resize(row * size_t(frame.height));
+        const auto* src = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm));
+        const size_t rowBytes = size_t(GetPixRowBytes(pm));
+        for (int v = 0; v < frame.height; ++v)
+            std::memcpy(&frame.pixels[size_t(v) * row], src + size_t(v) * rowBytes, row);
+    }
+
+    void work() {
+        while (true) {
+            std::unique_ptr<Frame> frame;
+            bool skip = false;  // once a frame has failed, the rest are not worth writing
+            {
+                std::unique_lock g(lock_);
+                changed_.wait(g, [&] { return !queue_.empty() || stopping_; });
+                if (queue_.empty()) return;
+                frame = std::move(queue_.front());
+                queue_.pop_front();
+                ++busy_;
+                skip = failed_;
+            }
+            std::string why;
+            const bool ok = skip || PlatformWritePNG((tempDir_ / frame->name).string(), frame->pixels.data(),
+                                                     frame->width, frame->height, frame->width * 4, &why,
+                                                     compression_);
+            std::lock_guard g(lock_);
+            // The first frame in order that failed is the one reported.
+            if (!ok && frame->index < failedIndex_) {
+                failedIndex_ = frame->index;
+                error_ = "cannot write " + (dir_ / frame->name).string() + ": " + why;
+                failed_ = true;
+            }
+            spare_.push_back(std::move(frame));
+            --busy_;
+            changed_.notify_all();
+        }
+    }
+
+    // Every target is checked before the first move; a file already there
+    // is set aside in the temporary folder and put back if a later move
+    // fails, so a failed render leaves the folder as it found it.
+    bool moveAllIn(std::string& error) {
+        for (const std::string& name : names_) {
+            std::error_code ec;
+            if (fs::is_directory(fs::symlink_status(dir_ / name, ec))) {
+                error = "cannot write " + (dir_ / name).string() + ": a folder of that name is in the way";
+                return false;
+            }
+        }
+        std::vector<Moved> moved;
+        for (const std::string& name : names_) {
+            Moved m{name, false};
+            if (!moveIn(m, error)) {
+                putBack(moved);
+                return false;
+            }
+            moved.push_back(m);
+        }
+        return true;
+    }
+
+    struct Moved {
+        std::string name;
+        bool replaced;  // an earlier file of that name waits in the temporary folder
+    };
+    static std::string asideName(const std::string& name) { return ".old-" + name; }
+
+    bool moveIn(Moved& m, std::string& error) {
+        const fs::path target = dir_ / m.name, fresh = tempDir_ / m.name;
+        struct stat old {};
+        if (::lstat(target.c_str(), &old) == 0) {
+            // The new file takes the permissions of the one it replaces.
+            if (S_ISREG(old.st_mode)) ::chmod(fresh.c_str(), old.st_mode & 07777);
+            if (::rename(target.c_str(), (tempDir_ / asideName(m.name)).c_str()) != 0) {
+                error = "cannot replace " + target.string() + ": " + std::strerror(errno);
+                return false;
+            }
+            m.replaced = true;
+        }
+        if (::rename(fresh.c_str(), target.c_str()) != 0) {
+            error = "cannot move " + m.name + " into " + dir_.string() + ": " + std::strerror(errno);
+            if (m.replaced) ::rename((tempDir_ / asideName(m.name)).c_str(), target.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // Undoes the moves that were made, newest first.
+    void putBack(const std::vector<Moved>& moved) {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            const fs::path target = dir_ / it->name;
+            if (it->replaced)
+                ::rename((tempDir_ / asideName(it->name)).c_str(), target.c_str());
+            else
+                ::unlink(target.c_str());
+        }
+    }
+
+    fs::path pattern_, dir_, tempDir_;
+    PNGCompression compression_;
+    std::vector<std::string> names_;  // the writing thread's own, read by Finish
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::unique_ptr<Frame>> queue_;
+    std::vector<std::unique_ptr<Frame>> spare_;
+    unsigned made_ = 0, maxFrames_ = 0, busy_ = 0;
+    bool stopping_ = false;
+    bool failed_ = false;
+    size_t failedIndex_ = SIZE_MAX;
+    std::string error_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoOutput> OpenPNGSequence(const OutputSettings& settings, std::string& error) {
+    auto out = std::make_unique<PNGSequence>();
+    if (!out->Open(settings, error)) return nullptr;
+    return out;
+}
