@@ -44,6 +44,10 @@ HYPluginEntryProc LoadPluginEntry(const std::string& bundlePath, std::string& er
         error = "cannot open the plug-in bundle " + bundlePath + ": " + CFBundleLastError();
         return nullptr;
     }
+    if (!CFBundleLoadExecutable(bundle)) {
+        error = "cannot load the plug-in bundle " + bundlePath + ": " + CFBundleLastError();
+        return nullptr;
+    }
     CFHolder<CFStringRef> name{CFStringCreateWithCString(nullptr, "main", kCFStringEncodingUTF8)};
     auto entry = reinterpret_cast<HYPluginEntryProc>(CFBundleGetFunctionPointerForName(bundle, name.ref));
     if (!entry) {

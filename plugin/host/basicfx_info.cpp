@@ -26,9 +26,16 @@ void CopyIndString(char (&theField)[N], int16_t theList, int16_t theEntry) {
     theField[length] = 0;
 }
 
+// The three records the description is written into; a host that passes
+// one of them nil gets kPluginBadParams, and nothing is written.
+bool HasDescriptionRecords(const HYPluginParams* params) {
+    return params && params->getInfo && params->getInfo2 && params->getInfo3;
+}
+
 }  // namespace
 
 void SetFilterParamInfo(int16_t, HYPluginParams* params) {
+    if (!HasDescriptionRecords(params)) return;
     HYPluginGetInfo* info = params->getInfo;
     HY2PluginGetInfo* info2 = params->getInfo2;
     info->takeFromClipBefore = 0;
@@ -47,6 +54,7 @@ void SetFilterParamInfo(int16_t, HYPluginParams* params) {
 }
 
 HYPluginResult EffectGetInfo(int16_t which, HYPluginParams* params) {
+    if (!HasDescriptionRecords(params)) return kPluginBadParams;
     HYPluginGetInfo* info = params->getInfo;
     info->pluginType = kPluginFilterType;
     info->framesToBeRendered = 0;

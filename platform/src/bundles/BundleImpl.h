@@ -24,6 +24,10 @@ namespace platform {
 void OpenBundleResources(__CFBundle* bundle);
 void CloseBundleResources(__CFBundle* bundle);
 
+// Whether file is a shared library this process can load whose header,
+// tables and segments all lie inside the file; the reason when not.
+bool CheckLoadableFile(const std::string& file, std::string& why);
+
 const std::string& LastBundleError();
 void SetBundleError(const std::string& error);
 

@@ -147,6 +147,8 @@ Boolean CFBundleLoadExecutable(CFBundleRef bundle) {
         tlLastError = file + ": the bundle's executable is missing";
         return false;
     }
+    // A truncated file would crash the system loader rather than fail it.
+    if (!platform::CheckLoadableFile(file, tlLastError)) return false;
     bundle->executable = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!bundle->executable) {
         const char* why = ::dlerror();
