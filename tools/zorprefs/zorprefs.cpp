@@ -237,8 +237,9 @@ int main(int argc, char** argv) {
     // that is not a resource file is refused, never set aside and replaced
     // as the plug-in does with its own damaged preferences.
     if (!file.empty() && specResult == noErr && !isResourceFile(spec)) {
-        std::fprintf(stderr, "zorprefs: %s is not a preferences file; it was left as it is\n",
-                     path.c_str());
+        const std::string notFile = notAFileText(path);
+        std::fprintf(stderr, "zorprefs: %s; it was left as it is\n",
+                     (notFile.empty() ? path + " is not a preferences file" : notFile).c_str());
         return 1;
     }
     // The read, the change and the write are one step for every other
