@@ -1,7 +1,9 @@
-// The CMY pixel effect against the literal per-pixel rule and against
-// memcpy of the same bytes, on full-HD and quarter-size frames, one thread.
-// Frames rotate through a set larger than the caches, so that pixels come
-// from memory as they do in a render. Prints the ratios at the end.
+// The CMY pixel effect over the whole frame, on each path this processor
+// runs (portable, SSE4.1, AVX2, AVX-512 VBMI), against the literal per-pixel
+// rule and against memcpy of the same bytes, on full-HD and quarter-size
+// frames, one thread. Frames rotate through a set larger than the caches, so
+// that pixels come from memory as they do in a render. Prints each path's
+// ratio to memcpy at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,8 +37,7 @@ struct FrameSet {
             sources.push_back(s);
             dests.push_back(d);
         }
-        rect = Rect{int16_t(height / 8), int16_t(width / 8), int16_t(height * 7 / 8),
-                    int16_t(width * 7 / 8)};
+        rect = bounds;
         rowBytes = GetPixRowBytes(GetGWorldPixMap(sources[0]));
         bytes = size_t(rowBytes) * height;
     }
@@ -69,7 +70,8 @@ void runOverFrames(benchmark::State& state, Work work) {
     state.SetBytesProcessed(int64_t(state.iterations() * f.bytes * 2));
 }
 
-void BM_Fast(benchmark::State& state) {
+void BM_Effect(benchmark::State& state, EffectPath path) {
+    UseEffectPath(path);
     runOverFrames(state, [](FrameSet& f, GWorldPtr s, GWorldPtr d) {
         PixelCMY(s, d, f.rect, 130, 60, 170, true);
     });
@@ -101,23 +103,41 @@ public:
 
 }  // namespace
 
-BENCHMARK(BM_Fast)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PerPixel)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    std::vector<EffectPath> paths;
+    for (int p = 0; p < kEffectPathCount; ++p) {
+        if (!EffectPathSupported(EffectPath(p))) {
+            std::printf("%s: this processor does not run it\n", EffectPathName(EffectPath(p)));
+            continue;
+        }
+        paths.push_back(EffectPath(p));
+        benchmark::RegisterBenchmark((std::string("BM_Effect_") + EffectPathName(EffectPath(p))).c_str(),
+                                     BM_Effect, EffectPath(p))
+            ->Args({1920, 1080})
+            ->Args({960, 540})
+            ->Unit(benchmark::kMillisecond);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* size : {"1920/1080", "960/540"}) {
-        const std::string s = size;
-        const double fast = reporter.times["BM_Fast/" + s];
-        const double literal = reporter.times["BM_PerPixel/" + s];
-        const double copy = reporter.times["BM_Memcpy/" + s];
-        if (fast > 0 && literal > 0 && copy > 0)
-            std::printf("%-10s per-pixel / fast = %.2fx   fast / memcpy = %.2fx\n", size,
-                        literal / fast, fast / copy);
-    }
+    std::printf("\n%-12s %28s %28s\n", "path", "1920x1080 ms (x memcpy)", "960x540 ms (x memcpy)");
+    auto row = [&](const std::string& name, const std::string& key) {
+        std::printf("%-12s", name.c_str());
+        for (const char* size : {"/1920/1080", "/960/540"}) {
+            const double t = reporter.times[key + size], copy = reporter.times[std::string("BM_Memcpy") + size];
+            if (t > 0 && copy > 0)
+                std::printf(" %19.3f (%5.2fx)", t, t / copy);
+            else
+                std::printf(" %28s", "-");
+        }
+        std::printf("\n");
+    };
+    for (EffectPath p : paths) row(EffectPathName(p), std::string("BM_Effect_") + EffectPathName(p));
+    row("per-pixel", "BM_PerPixel");
+    row("memcpy", "BM_Memcpy");
     benchmark::Shutdown();
     return 0;
 }

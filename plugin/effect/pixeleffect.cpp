@@ -1,16 +1,21 @@
 // pixeleffect.cpp - the CMY pixel effect.
 //
 // The three factors are turned into three 256-entry tables once per call;
-// the row loop then only looks bytes up. Rows outside the effect rectangle,
-// and the parts of rows beside it, are copied whole.
+// the row loop then only looks bytes up, with the widest vector unit the
+// processor has. Rows outside the effect rectangle, and the parts of rows
+// beside it, are copied whole.
 #include "pixeleffect.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "gworldutils.h"
+#include "pixeleffect_paths.h"
 #include "platform/ColorPicker.h"
 
 namespace {
@@ -30,12 +35,66 @@ uint16_t scaleComponent(uint16_t component, double factor) {
     return uint32_t(t) > 65535u ? uint16_t(65535) : uint16_t(t);
 }
 
-void recolourRow(const uint32_t* src, uint32_t* dst, int count, const CMYTables& t) {
-    for (int i = 0; i < count; ++i) {
-        const uint32_t p = src[i];
-        dst[i] = (p & kAlphaMask) | t.red[(p >> kRedShift) & 0xFF] |
-                 t.green[(p >> kGreenShift) & 0xFF] | t.blue[(p >> kBlueShift) & 0xFF];
+const char* const kPathNames[kEffectPathCount] = {"portable", "sse41", "avx2", "avx512vbmi"};
+
+bool processorRuns(EffectPath thePath) {
+#ifdef ZOR_EFFECT_X86
+    switch (thePath) {
+        case kEffectPathPortable: return true;
+        case kEffectPathSSE41: return __builtin_cpu_supports("sse4.1");
+        case kEffectPathAVX2: return __builtin_cpu_supports("avx2");
+        case kEffectPathAVX512VBMI:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
+        default: return false;
     }
+#else
+    return thePath == kEffectPathPortable;
+#endif
+}
+
+// The path of the first call: the one ZOR_EFFECT_PATH names when this
+// processor runs it, else the fastest it runs. The SSE4.1 loop needs four
+// times the instructions of the AVX2 one for a pixel and is slower than the
+// portable loop's three table loads, so it runs only when asked for.
+EffectPath firstPath() {
+    EffectPath best = kEffectPathPortable;
+    for (EffectPath p : {kEffectPathAVX512VBMI, kEffectPathAVX2})
+        if (processorRuns(p)) {
+            best = p;
+            break;
+        }
+    const char* asked = std::getenv("ZOR_EFFECT_PATH");
+    if (!asked || !*asked) return best;
+    for (int p = 0; p < kEffectPathCount; ++p)
+        if (std::strcmp(asked, kPathNames[p]) == 0 && processorRuns(EffectPath(p)))
+            return EffectPath(p);
+    std::fprintf(stderr, "Zorvane: ZOR_EFFECT_PATH=%s is not a path this processor runs "
+                         "(portable, sse41, avx2, avx512vbmi); using %s\n",
+                 asked, kPathNames[best]);
+    return best;
+}
+
+std::atomic<int>& pathInUse() {
+    static std::atomic<int> path{firstPath()};
+    return path;
+}
+
+// The vector loops do what they can of a span and leave the rest.
+void recolourSpan(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t,
+                  EffectPath thePath) {
+    int done = 0;
+#ifdef ZOR_EFFECT_X86
+    switch (thePath) {
+        case kEffectPathSSE41: done = RecolourRowSSE41(src, dst, count, t); break;
+        case kEffectPathAVX2: done = RecolourRowAVX2(src, dst, count, t); break;
+        case kEffectPathAVX512VBMI: done = RecolourRowAVX512VBMI(src, dst, count, t); break;
+        default: break;
+    }
+#else
+    (void)thePath;
+#endif
+    if (done < count) RecolourRowPortable(src + size_t(done) * 4, dst + size_t(done) * 4, count - done, t);
 }
 
 void copyPixels(const uint8_t* src, uint8_t* dst, int count) {
@@ -45,6 +104,30 @@ void copyPixels(const uint8_t* src, uint8_t* dst, int count) {
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
+
+void RecolourRowPortable(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t) {
+    for (int i = 0; i < count; ++i) {
+        uint32_t p;
+        std::memcpy(&p, src + size_t(i) * 4, 4);
+        p = (p & kAlphaMask) | t.red[(p >> kRedShift) & 0xFF] |
+            t.green[(p >> kGreenShift) & 0xFF] | t.blue[(p >> kBlueShift) & 0xFF];
+        std::memcpy(dst + size_t(i) * 4, &p, 4);
+    }
+}
+
+const char* EffectPathName(EffectPath thePath) {
+    return thePath >= 0 && thePath < kEffectPathCount ? kPathNames[thePath] : "unknown";
+}
+
+Boolean EffectPathSupported(EffectPath thePath) { return processorRuns(thePath); }
+
+EffectPath CurrentEffectPath() { return EffectPath(pathInUse().load(std::memory_order_relaxed)); }
+
+Boolean UseEffectPath(EffectPath thePath) {
+    if (!processorRuns(thePath)) return false;
+    pathInUse().store(thePath, std::memory_order_relaxed);
+    return true;
+}
 
 void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3],
                           uint8_t outBytes[3]) {
@@ -71,6 +154,7 @@ void BuildCMYTables(int16_t H, int16_t S, int16_t V, CMYTables& outTables) {
         outTables.red[b] = uint32_t(out[0]) << kRedShift;
         outTables.green[b] = uint32_t(out[1]) << kGreenShift;
         outTables.blue[b] = uint32_t(out[2]) << kBlueShift;
+        for (int c = 0; c < 3; ++c) outTables.bytes[c][b] = out[c];
     }
 }
 
@@ -90,6 +174,7 @@ void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int1
         srcBase && dstBase) {
         CMYTables tables;
         BuildCMYTables(H, S, V, tables);
+        const EffectPath path = CurrentEffectPath();
 
         // Rows and columns count from 0 to the bounds' bottom and right; an
         // image whose bounds do not start at the origin has fewer, and the
@@ -113,8 +198,7 @@ void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int1
                 continue;
             }
             if (copyRest) copyPixels(srcRow, dstRow, left);
-            recolourRow(reinterpret_cast<const uint32_t*>(srcRow) + left,
-                        reinterpret_cast<uint32_t*>(dstRow) + left, right - left, tables);
+            recolourSpan(srcRow + left * 4, dstRow + left * 4, right - left, tables, path);
             if (copyRest) copyPixels(srcRow + right * 4, dstRow + right * 4, cols - right);
         }
     }

@@ -8,13 +8,36 @@
 #include "platform/QuickDraw.h"
 
 // Per channel the effect depends only on the byte and the factor, so one
-// table per channel serves a whole frame. Entries are already shifted to
-// the channel's place in a pixel word as it sits in memory.
+// table per channel serves a whole frame. The word tables' entries are
+// already shifted to the channel's place in a pixel word as it sits in
+// memory (the portable row loop); the byte tables (red, green, blue) are the
+// same values as the vector units look them up.
 struct CMYTables {
     uint32_t red[256];
     uint32_t green[256];
     uint32_t blue[256];
+    alignas(64) uint8_t bytes[3][256];
 };
+
+// The row loops the effect can run: the portable one, and one per kind of
+// vector unit. The fastest one the processor has (AVX-512 VBMI, else AVX2,
+// else portable) is chosen at the first call, unless ZOR_EFFECT_PATH names
+// another it has (portable, sse41, avx2, avx512vbmi). Every path gives the
+// same bytes.
+enum EffectPath : int {
+    kEffectPathPortable,
+    kEffectPathSSE41,
+    kEffectPathAVX2,
+    kEffectPathAVX512VBMI,
+    kEffectPathCount
+};
+const char* EffectPathName(EffectPath thePath);
+// Whether this build and this processor can run the path.
+Boolean EffectPathSupported(EffectPath thePath);
+EffectPath CurrentEffectPath();
+// For tests and benchmarks: runs the effect on thePath from now on; false
+// (and nothing changes) when the processor cannot run it.
+Boolean UseEffectPath(EffectPath thePath);
 
 // The rule for one channel byte with a factor: b -> C = 65535 - 256 b ->
 // C' = min(65535, trunc(C * factor)) (a negative product counts as above)

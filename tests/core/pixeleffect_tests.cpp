@@ -2,7 +2,9 @@
 // rule, the rule's own cases, and the rectangle and image edge cases.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "PixelCMYReference.h"
@@ -62,27 +64,60 @@ constexpr Rect kWhole{0, 0, 32767, 32767};
 
 }  // namespace
 
-// Every slider value and every byte: the tables and the row loop give what
-// the literal per-pixel rule gives. One row of 256 pixels carries every byte
-// in each channel (and in reverse, so channels differ).
-TEST(PixelEffect, FastPathMatchesThePerPixelRuleForEverySliderValueAndByte) {
-    Image source(256, 1), fast(256, 1), literal(256, 1);
-    for (int i = 0; i < 256; ++i) {
-        uint8_t* p = source.pixel(i, 0);
-        p[0] = uint8_t(i), p[1] = uint8_t(i), p[2] = uint8_t(255 - i), p[3] = uint8_t(i * 37);
+// Every slider value and every byte, on every path this processor runs:
+// the tables and the row loops give what the literal per-pixel rule gives.
+// A row of 256 pixels carries every byte in each channel (and in reverse,
+// so channels differ); 45 more pixels leave a tail after every vector
+// width, and the rectangle starting at column 1 puts the vector loads off
+// their alignment.
+TEST(PixelEffect, EveryPathMatchesThePerPixelRuleForEverySliderValueAndByte) {
+    const EffectPath before = CurrentEffectPath();
+    std::vector<EffectPath> paths;
+    std::string skipped;
+    for (int p = 0; p < kEffectPathCount; ++p) {
+        if (EffectPathSupported(EffectPath(p)))
+            paths.push_back(EffectPath(p));
+        else
+            skipped += std::string(" ") + EffectPathName(EffectPath(p));
     }
+    if (!skipped.empty()) std::printf("[ SKIPPED  ] paths this processor does not run:%s\n", skipped.c_str());
+    RecordProperty("skipped_paths", skipped);
+
+    constexpr int16_t kWidth = 1 + 256 + 45;
+    const Rect active{0, 1, 2, kWidth};
+    Image source(kWidth, 2), fast(kWidth, 2), literal(kWidth, 2);
+    for (int v = 0; v < 2; ++v)
+        for (int i = 0; i < kWidth; ++i) {
+            const int b = (i - 1) & 255;
+            uint8_t* p = source.pixel(i, v);
+            p[0] = uint8_t(b + v), p[1] = uint8_t(b), p[2] = uint8_t(255 - b), p[3] = uint8_t(b * 37 + v);
+        }
     int mismatches = 0;
     for (int value = -32768; value <= 32767 && mismatches < 5; ++value) {
         const auto v = int16_t(value);
-        pluginDataRec config = configWithSliders(v, v, v);
-        ThePixelEffect(source.gw, fast.gw, kWhole, true, &config, 0, 0);
-        PixelCMYReference(source.gw, literal.gw, kWhole, int16_t(v + 50), int16_t(v * 2),
+        PixelCMYReference(source.gw, literal.gw, active, int16_t(v + 50), int16_t(v * 2),
                           int16_t(v * 2), true);
-        if (fast.bytes() != literal.bytes()) {
-            ++mismatches;
-            ADD_FAILURE() << "slider value " << value;
+        pluginDataRec config = configWithSliders(v, v, v);
+        for (EffectPath path : paths) {
+            ASSERT_TRUE(UseEffectPath(path));
+            ThePixelEffect(source.gw, fast.gw, active, true, &config, 0, 0);
+            if (fast.bytes() != literal.bytes()) {
+                ++mismatches;
+                ADD_FAILURE() << EffectPathName(path) << ", slider value " << value;
+            }
         }
     }
+    UseEffectPath(before);
+}
+
+// The choice of path: the portable one always runs, one the processor
+// lacks is refused and changes nothing.
+TEST(PixelEffect, PathsThatCannotRunAreRefused) {
+    const EffectPath before = CurrentEffectPath();
+    EXPECT_TRUE(EffectPathSupported(kEffectPathPortable));
+    EXPECT_FALSE(UseEffectPath(kEffectPathCount));
+    EXPECT_EQ(CurrentEffectPath(), before);
+    EXPECT_STREQ(EffectPathName(kEffectPathAVX512VBMI), "avx512vbmi");
 }
 
 TEST(PixelEffect, ChannelRuleCases) {
