@@ -49,13 +49,9 @@ int RunRender(int argc, char** argv) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         return kExitBadInput;
     }
-    // Neither the output nor the trace may be one of the files being read.
-    std::vector<std::string> targets = OutputFileNames(options.Get("o"), job.host.frames);
-    if (options.Has("trace") && options.Get("trace") != "-") targets.push_back(options.Get("trace"));
-    if (!CheckTargetsAreNotInputs(InputFiles(input, source->Info().frameCount), targets, error)) {
-        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+    if (!OutputsSpareTheInput(input, source->Info().frameCount, OutputFileNames(options.Get("o"), job.host.frames),
+                              options.Get("trace")))
         return kExitBadOutput;
-    }
     job.entry = LoadEntryOrComplain(options);
     if (!job.entry) return kExitBadBundle;
     if (!OpenTrace(options, job.host.trace)) return kExitBadOutput;

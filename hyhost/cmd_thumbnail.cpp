@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "frame_supplier.h"
 #include "host_session.h"
+#include "output_guard.h"
 #include "platform/PNGFile.h"
 
 namespace {
@@ -44,6 +45,8 @@ int RunThumbnail(int argc, char** argv) {
                      (long long)*offset, (long long)host.frames);
         return kExitBadInput;
     }
+    if (!OutputsSpareTheInput(input, source->Info().frameCount, {options.Get("o")}, options.Get("trace")))
+        return kExitBadOutput;
     HYPluginEntryProc entry = LoadEntryOrComplain(options);
     if (!entry) return kExitBadBundle;
     if (!OpenTrace(options, host.trace)) return kExitBadOutput;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -56,4 +57,13 @@ bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
         return false;
     }
     return true;
+}
+
+bool OutputsSpareTheInput(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
+                          const std::string& trace) {
+    if (!trace.empty() && trace != "-") targets.push_back(trace);
+    std::string error;
+    if (CheckTargetsAreNotInputs(InputFiles(input, frameCount), targets, error)) return true;
+    std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+    return false;
 }

@@ -19,4 +19,10 @@ std::vector<std::string> InputFiles(const std::string& input, int64_t frameCount
 bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
                               const std::vector<std::string>& targets, std::string& error);
 
+// What a command does with both: its targets (outputs, and the --trace file
+// unless it is "-" or empty) against the files of its input. Prints why
+// and gives false when one of them is an input.
+bool OutputsSpareTheInput(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
+                          const std::string& trace);
+
 #endif

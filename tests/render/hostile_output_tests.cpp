@@ -180,6 +180,15 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          },
          5, "in_0001.png is the input",
          [](const fs::path& dir) { EXPECT_TRUE(ReadAll(dir / "in_0003.png") == ReadAll(dir / "frame3.txt")); }},
+        {"a thumbnail written over a frame of its input",
+         [&](const fs::path& dir) {
+             const ShellResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
+             EXPECT_EQ(made.status, 0) << made.err;
+             std::ofstream(dir / "frame1.txt") << ReadAll(dir / "in_0001.png");
+             return Hyhost() + " thumbnail " + Q(dir / "in_%04d.png") + " -o " + Q(dir / "in_0001.png");
+         },
+         5, "in_0001.png is the input",
+         [](const fs::path& dir) { EXPECT_TRUE(ReadAll(dir / "in_0001.png") == ReadAll(dir / "frame1.txt")); }},
         {"a sequence whose third file cannot be replaced",
          [&](const fs::path& dir) {
              for (int n : {1, 2, 4, 5}) std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
