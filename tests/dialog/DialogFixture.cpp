@@ -9,6 +9,7 @@
 #include "host/effectBridge.h"
 #include "platform/CoreFoundation.h"
 #include "platform/Memory.h"
+#include "prefs/prefsloader.h"
 
 void RegisterBuiltBundle() {
     static bool done = false;
@@ -38,6 +39,7 @@ void DialogTest::SetUp() {
     RegisterBuiltBundle();
     config_ = reinterpret_cast<pluginDataPtr>(NewPtrClear(sizeof(pluginDataRec)));
     ResetConfig(config_, true);
+    EnsurePrefsFile();  // as the plug-in's start does; OK writes into it
 }
 
 void DialogTest::TearDown() {
