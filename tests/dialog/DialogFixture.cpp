@@ -45,8 +45,6 @@ void DialogTest::SetUp() {
 void DialogTest::TearDown() {
     StopToolkitBackend();
     DisposePtr(reinterpret_cast<Ptr>(config_));
-    // Frames fetched inside the window are disposed of by the plug-in.
-    for (size_t i = 1; i < host_.framesDelivered.size(); ++i) host_.ForgetFrame(host_.framesDelivered[i]);
 }
 
 void DialogTest::Click(const std::string& script, int32_t firstFrame) {
@@ -64,7 +62,10 @@ void DialogTest::Click(const std::string& script, int32_t firstFrame) {
     host_.params.procs.GetFrame(host_.params.instance, firstFrame, &frame, width, height, kDVHighQuality,
                                 &volume, &cookie);
     ASSERT_TRUE(frame);
+    const size_t clickFrame = host_.framesDelivered.size() - 1;
     ConfigurePlugIn(config_, frame, &host_.params, firstFrame, clipFrames_);
+    // Frames fetched inside the window are disposed of by the plug-in.
+    for (size_t i = clickFrame + 1; i < host_.framesDelivered.size(); ++i) host_.ForgetFrame(host_.framesDelivered[i]);
     host_.params.procs.ReleaseFrame(host_.params.instance, cookie);
 }
 
