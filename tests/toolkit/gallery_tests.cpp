@@ -58,6 +58,25 @@ void ExpectLines(const std::string& out, std::initializer_list<const char*> line
     for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << "missing: " << line << "\n" << out;
 }
 
+// What the demo tour prints, in either backend.
+#define TOUR_LINES                                                                                                 \
+    "slider action: value 50 (step 1)", "slider action: value 100 (step 11)", "command 'Helo': hello!",            \
+        "command 'Keep': box is on", "command 'Medi': format 2", "track: 5 steps, shift held",                     \
+        "command 'Trak' from the custom control", "about window opened",                                           \
+        "[caution alert] Keep the changes made in the gallery?", "alert over the about window answered with button 1", \
+        "about window closed", "colour chosen: 0 ", "command 'ok  ': closing", "gallery closed"
+
+// Runs a command under a fresh X server of its own.
+std::string UnderXvfb(const std::string& command) {
+    // The display's own libraries (D-Bus, the X client) keep caches until the
+    // process ends; leak checks of the toolkit itself run headless.
+    return "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24' " + command;
+}
+
+bool Have(const char* tools) {
+    return std::system((std::string("for t in ") + tools + "; do command -v $t >/dev/null 2>&1 || exit 1; done").c_str()) == 0;
+}
+
 TEST(Gallery, HeadlessSessionThroughEveryControl) {
     const auto dir = TempDir("gallery");
     std::filesystem::remove_all(dir / "shots");
@@ -66,13 +85,7 @@ TEST(Gallery, HeadlessSessionThroughEveryControl) {
                                "/hyhost/gallery/demo.script --screenshots " + (dir / "shots").string(),
                            &out);
     ASSERT_EQ(status, 0) << out;
-    ExpectLines(out, {"gallery open (headless backend)", "slider action: value 50 (step 1)",
-                      "slider action: value 100 (step 11)", "command 'Helo': hello!", "command 'Keep': box is on",
-                      "command 'Medi': format 2", "track: 5 steps, shift held",
-                      "command 'Trak' from the custom control", "about window opened",
-                      "[caution alert] Keep the changes made in the gallery?",
-                      "alert over the about window answered with button 1", "about window closed",
-                      "colour chosen: 0 ", "command 'ok  ': closing", "gallery closed"});
+    ExpectLines(out, {"gallery open (headless backend)", TOUR_LINES});
     // The dragged slider's thumb sits at the right end; the label says so.
     const Image slider = Load(dir / "shots" / "02-slider-dragged.png");
     ASSERT_EQ(slider.w, 640);
@@ -96,35 +109,82 @@ TEST(Gallery, RefusesBadCommandLines) {
     EXPECT_NE(out.find("unknown backend"), std::string::npos) << out;
 }
 
+// The documented tour in real windows: the same session as headless (an
+// alert does not take the script's next clicks), with screenshots read back
+// from the windows.
 TEST(Gallery, RealWindowsUnderXvfb) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!Have("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth): the SDL2 window backend "
                         "is not tested here";
     const auto dir = TempDir("xvfb");
     std::filesystem::remove_all(dir / "shots");
-    const std::string script = WriteFile(dir / "x.script",
-                                         "expect-window gallery\n"
-                                         "down 490 80\ndrag 420 80 steps 5\nup 420 80\n"
-                                         "click 90 85\n"
-                                         "screenshot window\n"
-                                         "command 'ok  '\n");
     std::string out;
-    // The display's own libraries (D-Bus, the X client) keep caches until the
-    // process ends; leak checks of the toolkit itself run headless.
-    const int status = RunCommand("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24' " + BinDir() +
-                               "/hyhost gallery --ui window --script " + script + " --screenshots " +
-                               (dir / "shots").string(),
-                           &out);
+    const int status = RunCommand(UnderXvfb(BinDir() + "/hyhost gallery --ui window --script " + SourceDir() +
+                                            "/hyhost/gallery/demo.script --screenshots " + (dir / "shots").string()),
+                                  &out);
     ASSERT_EQ(status, 0) << out;
-    ExpectLines(out, {"gallery open (window backend)", "slider action: value 0", "command 'Helo': hello!",
-                      "gallery closed"});
-    const Image shot = Load(dir / "shots" / "window.png");
+    ExpectLines(out, {"gallery open (window backend)", TOUR_LINES});
+    const Image shot = Load(dir / "shots" / "01-gallery.png");
     EXPECT_EQ(shot.w, 640);
     EXPECT_GT(shot.Dark(20, 14, 400, 34), 200);  // the bold title line is there and legible
+    EXPECT_EQ(Load(dir / "shots" / "05-colour-picker.png").w, 400);
+}
+
+// Made larger by a window manager, a window shows its ground beyond its
+// port, not what the new surface held.
+TEST(Gallery, ResizedWindowShowsItsGround) {
+    if (!Have("xvfb-run xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both)";
+    const auto dir = TempDir("resize");
+    const std::string script = WriteFile(dir / "r.script", "wait 1500\nscreenshot resized\ncommand 'ok  '\n");
+    Image shot;
+    std::string out;
+    // The resize comes from outside, timed against the script's wait: tried again when it came late.
+    for (int attempt = 0; attempt < 3 && shot.w != 800; ++attempt) {
+        std::filesystem::remove_all(dir / "shots");
+        out.clear();
+        ASSERT_EQ(RunCommand(UnderXvfb("sh " + SourceDir() + "/tests/toolkit/resize_session.sh " + BinDir() +
+                                       "/hyhost " + script + " " + (dir / "shots").string() + " " +
+                                       (dir / "out.txt").string()),
+                             &out),
+                  0)
+            << out;
+        shot = Load(dir / "shots" / "resized.png");
+    }
+    ASSERT_EQ(shot.w, 800) << out;
+    ASSERT_EQ(shot.h, 600);
+    for (const auto& [x, y] : {std::pair{700, 100}, std::pair{100, 550}, std::pair{799, 599}})
+        EXPECT_EQ((std::vector<int>{shot.at(x, y)[1], shot.at(x, y)[2], shot.at(x, y)[3]}),
+                  (std::vector<int>{0xEC, 0xEC, 0xEC}))
+            << x << "," << y;
+}
+
+TEST(Gallery, WindowsWithoutADisplayFailAtOnce) {
+    struct Case {
+        const char* env;
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "", "no display to open windows on"},
+        {"env SDL_VIDEODRIVER=offscreen", "", "\"offscreen\" video driver shows no window: give a --script"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        const int status = RunCommand(std::string(c.env) + " timeout 20 " + BinDir() + "/hyhost gallery --ui window " + c.args, &out);
+        EXPECT_EQ(status, 3) << c.env << "\n" << out;  // not 124: it did not wait for the timeout
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    // Asked for by name, the offscreen driver serves a script.
+    std::string out;
+    EXPECT_EQ(RunCommand("env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 timeout 20 " + BinDir() +
+                             "/hyhost gallery --ui window --script " + SourceDir() + "/hyhost/gallery/demo.script",
+                         &out),
+              0)
+        << out;
+    ExpectLines(out, {"gallery open (window backend)", TOUR_LINES});
 }
 
 TEST(Gallery, PersonAtAnXDisplay) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    if (!Have("xvfb-run xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both): input "
                         "through a real X server is not tested here";
     const auto dir = TempDir("xinput");
@@ -136,19 +196,19 @@ TEST(Gallery, PersonAtAnXDisplay) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         log.clear();
         session.clear();
-        status = RunCommand("env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
-                            "1280x800x24' sh " + SourceDir() + "/tests/toolkit/xinput_session.sh " +
-                                BinDir() + "/hyhost " + out,
+        status = RunCommand(UnderXvfb("sh " + SourceDir() + "/tests/toolkit/xinput_session.sh " + BinDir() +
+                                      "/hyhost " + out),
                             &log);
         RunCommand("cat " + out, &session);
         bool complete = status == 0;
-        for (const char* line : {"hello!", "box is on", "shift held", "command 'ok  ': closing"})
+        for (const char* line : {"hello!", "box is on", "shift held", "about window closed", "command 'ok  ': closing"})
             complete = complete && session.find(line) != std::string::npos;
         if (complete) break;
     }
     ASSERT_EQ(status, 0) << log << session;
+    // Return still reaches the gallery after the about window closed.
     ExpectLines(session, {"gallery open (window backend)", "command 'Helo': hello!", "command 'Keep': box is on",
-                          "shift held", "command 'ok  ': closing", "gallery closed"});
+                          "shift held", "about window closed", "command 'ok  ': closing", "gallery closed"});
 }
 
 }  // namespace

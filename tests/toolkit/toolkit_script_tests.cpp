@@ -248,3 +248,35 @@ TEST(ToolkitScript, BadScriptsAreRefusedWithTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolkitWindows, WindowsMadeInCodeOpenOverTheWindowTakingInput) {
+    struct Case {
+        const char* parent;  // bounds of a window from a layout; "" for none
+        int16_t width, height;
+        Rect expected;
+    } cases[] = {
+        {"", 100, 60, {246, 590, 306, 690}},                      // over the 1280 x 800 screen
+        {"200 100 600 400", 100, 60, {180, 350, 240, 450}},       // centred, a third down
+        {"1100 700 1400 900", 400, 236, {564, 880, 800, 1280}},  // kept on the screen
+        {"-300 -200 100 100", 100, 60, {0, 0, 60, 100}},
+    };
+    for (const Case& c : cases) {
+        WindowRef parent = nullptr;
+        if (*c.parent) {
+            parent = WindowFromLayout(std::string("<nib><window name=\"w\" bounds=\"") + c.parent + "\"/></nib>");
+            ShowWindow(parent);
+        }
+        WindowRef w = NewToolkitWindow("made", "Made", c.width, c.height);
+        Rect r{};
+        ASSERT_EQ(GetWindowBounds(w, kWindowContentRgn, &r), noErr);
+        EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
+                  (std::vector<int>{c.expected.top, c.expected.left, c.expected.bottom, c.expected.right}))
+            << c.parent;
+        DisposeWindow(w);
+        if (parent) DisposeWindow(parent);
+    }
+}
+
+}  // namespace

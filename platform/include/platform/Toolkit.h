@@ -219,7 +219,15 @@ const char* GetWindowTitleC(WindowRef window);
 // The window a port belongs to, or nil.
 WindowRef GetWindowFromPort(CGrafPtr port);
 
-// Windows made in code (alerts, the colour picker): hidden, no controls.
+// Where the window lies on the screen (its content; windows here have no
+// frame of their own).
+typedef uint16_t WindowRegionCode;
+enum : WindowRegionCode { kWindowStructureRgn = 32, kWindowContentRgn = 33 };
+OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
+
+// Windows made in code (alerts, the colour picker): hidden, no controls;
+// centred over the window that takes input, else over the screen, and kept
+// on the screen.
 WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width,
                            int16_t height);
 

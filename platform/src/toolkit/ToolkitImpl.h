@@ -111,9 +111,14 @@ struct ToolkitBackend {
     AlertPresenter alerts;
     // Writes what the screen shows of the window; nil: the window's port.
     bool (*screenshot)(OpaqueWindowPtr* window, const std::string& path, std::string* error);
+    // The size of the screen windows open on; nil: 1280 x 800.
+    void (*screenSize)(int* width, int* height);
 };
 
 namespace toolkit {
+
+// The ground of every window, under and between its controls.
+inline constexpr RGBColor kWindowGround{0xECEC, 0xECEC, 0xECEC};
 
 // ---- state shared by the toolkit's modules ----
 ToolkitBackend& Backend();

@@ -27,7 +27,7 @@ void headlessShutdown() {
 // Alerts go to standard error and are answered as the script says.
 const ToolkitBackend kHeadless = {
     "headless", nullptr, nullptr, nullptr, nullptr, headlessNext, headlessShutdown, toolkit::PresentScriptedAlert,
-    nullptr,
+    nullptr, nullptr,
 };
 
 ToolkitBackend gBackend = kHeadless;

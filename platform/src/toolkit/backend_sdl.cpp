@@ -18,6 +18,7 @@ struct SDLState {
     bool scripted = false;
     ScriptPlayer script;
     bool buttonDown = false;
+    OpaqueWindowPtr* focused = nullptr;  // the window last given the keyboard
 };
 SDLState* gSDL = nullptr;
 
@@ -37,6 +38,10 @@ void present(OpaqueWindowPtr* w) {
         pm.baseAddr, pm.bounds.right - pm.bounds.left, pm.bounds.bottom - pm.bounds.top, 32,
         pm.rowBytes, SDL_PIXELFORMAT_ARGB32);
     if (!src) return;
+    // A window manager may have made the window larger than its port: what
+    // lies beyond is the window's ground, not whatever the new surface held.
+    if (screen->w > src->w || screen->h > src->h)
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kWindowGround.red >> 8, kWindowGround.green >> 8, kWindowGround.blue >> 8));
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);  // the port's alpha bytes mean nothing here
     SDL_BlitSurface(src, nullptr, screen, nullptr);
     SDL_FreeSurface(src);
@@ -68,6 +73,7 @@ void hidden(OpaqueWindowPtr* w) {
 }
 
 void disposed(OpaqueWindowPtr* w) {
+    if (gSDL->focused == w) gSDL->focused = nullptr;
     const auto it = gSDL->windows.find(w);
     if (it == gSDL->windows.end()) return;
     SDL_DestroyWindow(it->second);
@@ -159,7 +165,7 @@ bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
                 out->window = windowOf(e.window.windowID);
                 return out->window != nullptr;
             }
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 if (OpaqueWindowPtr* w = windowOf(e.window.windowID)) present(w);
             }
             return false;
@@ -185,7 +191,21 @@ bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
     }
 }
 
+// The keyboard follows the window that takes input: when a modal window
+// closes, the window under it gets the keys again (the X server would give
+// them to no one).
+void followInput() {
+    OpaqueWindowPtr* w = InputWindow();
+    if (w == gSDL->focused) return;
+    gSDL->focused = w;
+    const auto it = w ? gSDL->windows.find(w) : gSDL->windows.end();
+    if (it == gSDL->windows.end() || !w->visible) return;
+    SDL_RaiseWindow(it->second);
+    SDL_SetWindowInputFocus(it->second);
+}
+
 bool next(ToolkitInput* out, std::string* why) {
+    followInput();
     for (;;) {
         SDL_Event e;
         // What is queued goes first; then the script's next step, or a wait
@@ -216,6 +236,8 @@ bool next(ToolkitInput* out, std::string* why) {
 bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error) {
     const auto it = gSDL->windows.find(w);
     if (it == gSDL->windows.end()) return PlatformWritePortPNG(path, w->port, error);
+    SDL_PumpEvents();  // a size the window manager gave it is known now
+    present(w);
     SDL_Surface* screen = SDL_GetWindowSurface(it->second);
     SDL_Surface* argb = screen ? SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB32, 0) : nullptr;
     if (!argb) {
@@ -225,6 +247,14 @@ bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error)
     const bool ok = PlatformWritePNG(path, argb->pixels, argb->w, argb->h, argb->pitch, error);
     SDL_FreeSurface(argb);
     return ok;
+}
+
+void screenSize(int* width, int* height) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
+        *width = r.x + r.w;
+        *height = r.y + r.h;
+    }
 }
 
 void shutdown() {
@@ -245,9 +275,30 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
                      const std::string& scriptName, ToolkitBackend* out, std::string* error) {
     // Ctrl-C in the terminal ends the host as it always does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        *error = "no display to open windows on (DISPLAY and WAYLAND_DISPLAY are not set): run it in a desktop "
+                 "session or under xvfb-run, or use --ui headless";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open the display: ") + SDL_GetError();
+        SDL_Quit();
         return false;
+    }
+    // With no display SDL falls back to drivers that show nothing: no one
+    // could ever give such windows input. They serve a script when asked
+    // for by name (SDL_VIDEODRIVER=offscreen).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        const bool chosen = asked && driver == asked;
+        if (!chosen || !script) {
+            *error = chosen ? "the \"" + driver + "\" video driver shows no window: give a --script, or use a display"
+                            : "no display could be opened (SDL found only its \"" + driver +
+                                  "\" driver): run it in a desktop session or under xvfb-run, or use --ui headless";
+            SDL_Quit();
+            return false;
+        }
     }
     gSDL = new SDLState;
     gSDL->scripted = script != nullptr;
@@ -258,7 +309,7 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
     // A script answers its alerts as it does headless, so its next steps
     // go where they would go there; a person gets alert windows.
     *out = ToolkitBackend{"window", shown, hidden, disposed, present, next, shutdown,
-                          script ? PresentScriptedAlert : PresentAlertInWindow, screenshot};
+                          script ? PresentScriptedAlert : PresentAlertInWindow, screenshot, screenSize};
     return true;
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 const RGBColor kBlack{0, 0, 0};
 const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF};
-const RGBColor kGround{0xECEC, 0xECEC, 0xECEC};
 const RGBColor kEdge{0x8080, 0x8080, 0x8080};
 const RGBColor kFace{0xFAFA, 0xFAFA, 0xFAFA};
 const RGBColor kPressed{0xC4C4, 0xC4C4, 0xC4C4};
@@ -222,7 +221,7 @@ void drawGroupBox(const OpaqueControlRef* c) {
     const Rect label{c->bounds.top, int16_t(c->bounds.left + 8),
                      int16_t(c->bounds.top + fi.ascent + fi.descent),
                      int16_t(c->bounds.left + 16 + width(c->text))};
-    fill(label, kGround);
+    fill(label, toolkit::kWindowGround);
     text(c->text, label.left + 4, c->bounds.top + fi.ascent, kBlack);
 }
 
@@ -233,7 +232,7 @@ namespace toolkit {
 void DrawStandardControl(OpaqueControlRef* c) {
     PortState saved(c->owner);
     // The ground first, so a changed label or a moved thumb leaves nothing behind.
-    if (c->kind != kToolkitGroupBox) fill(c->bounds, kGround);
+    if (c->kind != kToolkitGroupBox) fill(c->bounds, toolkit::kWindowGround);
     switch (c->kind) {
         case kToolkitPushButton: drawPushButton(c); break;
         case kToolkitSlider: drawSlider(c); break;

@@ -9,8 +9,6 @@ namespace {
 std::vector<OpaqueWindowPtr*> gWindows;  // front first
 std::string gLastError;
 
-const RGBColor kWindowBackground{0xECEC, 0xECEC, 0xECEC};
-
 }  // namespace
 
 namespace toolkit {
@@ -54,7 +52,7 @@ void DrawWindowBackground(OpaqueWindowPtr* window, const Rect& area) {
     SetGWorld(window->port, nullptr);
     RGBColor savedBack;
     GetBackColor(&savedBack);
-    RGBBackColor(&kWindowBackground);
+    RGBBackColor(&kWindowGround);
     EraseRect(&area);
     RGBBackColor(&savedBack);
     SetGWorld(savedPort, savedDevice);
@@ -70,10 +68,18 @@ extern "C" {
 WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width,
                            int16_t height) {
     if (width <= 0 || height <= 0) return nullptr;
-    // Centred on a 1280 x 800 screen, a little above the middle.
-    const int16_t left = int16_t(std::max(0, (1280 - width) / 2));
-    const int16_t top = int16_t(std::max(0, (800 - height) / 3));
-    const Rect bounds{top, left, int16_t(top + height), int16_t(left + width)};
+    // Centred over the window it belongs to (the one taking input), a little
+    // above the middle; over the screen when there is none; on the screen.
+    int screenW = 1280, screenH = 800;
+    if (toolkit::Backend().screenSize) toolkit::Backend().screenSize(&screenW, &screenH);
+    OpaqueWindowPtr* parent = toolkit::InnermostModalWindow();
+    if (!parent) parent = toolkit::FrontWindow();
+    const Rect over = parent ? parent->bounds : Rect{0, 0, int16_t(std::min(screenH, 32767)), int16_t(std::min(screenW, 32767))};
+    int left = over.left + (over.right - over.left - width) / 2;
+    int top = over.top + (over.bottom - over.top - height) / 3;
+    left = std::clamp(left, 0, std::max(0, screenW - width));
+    top = std::clamp(top, 0, std::max(0, screenH - height));
+    const Rect bounds{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
     return toolkit::NewWindowRecord(name ? name : "", utf8Title ? utf8Title : "", bounds);
 }
 
@@ -117,6 +123,12 @@ void DisposeWindow(WindowRef window) {
         platform::DisposePort(window->port);
         delete window;
     });
+}
+
+OSStatus GetWindowBounds(WindowRef window, WindowRegionCode, Rect* globalBounds) {
+    if (!toolkit::IsWindow(window) || !globalBounds) return paramErr;
+    *globalBounds = window->bounds;
+    return noErr;
 }
 
 CGrafPtr GetWindowPort(WindowRef window) {
