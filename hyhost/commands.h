@@ -19,6 +19,7 @@ enum ExitCode {
 int RunInfo(int argc, char** argv);
 int RunRender(int argc, char** argv);
 int RunThumbnail(int argc, char** argv);
+int RunConfigure(int argc, char** argv);
 int RunGallery(int argc, char** argv);
 
 #endif

@@ -109,10 +109,14 @@ HYPluginResult HostSession::releaseFrame(HYPluginInstance instance, HYFrameCooki
     }
     // The host keeps no reference to a released image: it goes back to the
     // supplier's spares (or is disposed of), never to the plug-in again.
-    if (s->frames_)
-        s->frames_->Recycle(it->second.image);
-    else
-        DisposeGWorld(it->second.image);
+    // In the button call the image is the plug-in's from here on: it may
+    // dispose of it, so it is neither reused nor disposed of here.
+    if (!s->forgetReleasedImages) {
+        if (s->frames_)
+            s->frames_->Recycle(it->second.image);
+        else
+            DisposeGWorld(it->second.image);
+    }
     s->liveFrames_.erase(it);
     return kPluginOK;
 }

@@ -42,6 +42,10 @@ public:
     HY3PluginGetInfo info3{};
     HYPluginFilterInfo filterInfo{{0.5f, 0.5f, 0.5f}, 0, 0};
     FILE* trace = nullptr;  // one line per callback when set
+    // Inside the button call the plug-in may dispose of a frame image once it
+    // has released it; the host then lets go of released images instead of
+    // keeping them for later frames.
+    bool forgetReleasedImages = false;
 
     // The sound of the output frame being made: silence until mixed into.
     void StartOutputSound(int64_t samples);

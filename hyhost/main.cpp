@@ -17,6 +17,7 @@ const Command kCommands[] = {
     {"info", RunInfo, "describe the plug-in: type, flags, sliders, button, group"},
     {"render", RunRender, "render a clip through the plug-in"},
     {"thumbnail", RunThumbnail, "render the plug-in's placeholder frame to a PNG"},
+    {"configure", RunConfigure, "press the plug-in's custom button: its settings window on a clip"},
     {"gallery", RunGallery, "open the window toolkit's gallery"},
 };
 

@@ -1,0 +1,191 @@
+// cmd_configure.cpp - hyhost configure: presses the plug-in's custom button
+// on a clip, as a host does once its user has picked the filter, and serves
+// the settings window the frames it asks for.
+//
+// The order is a host's: the description, the placeholder frame for the
+// filter pane (which tells the plug-in the clip's length, so that the
+// window's scrubber covers it), then the click. The window's modal loop runs
+// inside the click; every frame it asks for is read from the clip at the
+// size it asks for, seeking where the order is not the clip's.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+
+#include "cmd_common.h"
+#include "commands.h"
+#include "frame_supplier.h"
+#include "host_session.h"
+#include "platform/Backend.h"
+
+namespace {
+
+CommandSpec configureSpec() {
+    return CommandSpec{
+        "configure",
+        "[CLIP] [OPTIONS]",
+        "Presses the plug-in's custom button on CLIP (a video file or an image sequence;\n"
+        "without one, the built-in default clip) and runs the settings window it opens,\n"
+        "in real windows where a display is present. The window's scrubber covers the\n"
+        "clip from the --at frame to its end; every frame it shows is decoded from the\n"
+        "clip. OK in the window saves the settings for the next 'hyhost render';\n"
+        "Cancel writes nothing.",
+        {{"at", "FRAME", "the frame the window opens on (default 0, the clip's first)"},
+         {"ui", "headless|window", "real windows (the default where $DISPLAY is set) or headless"},
+         {"script", "FILE", "input steps to play (docs/toolkit.md); needed headless"},
+         {"screenshots", "DIR", "where the script's screenshot steps write PNG files"},
+         kBundleOption,
+         {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
+         {"debug", nullptr, "list every memory block the plug-in left behind"},
+         kHelpOption}};
+}
+
+bool displayPresent() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// The backend and script from the options; an exit status when the command
+// line cannot work.
+std::optional<int> readBackendOptions(const CommandSpec& spec, const ParsedOptions& options,
+                                      ToolkitBackendOptions& backend) {
+    backend.ui = options.Get("ui", displayPresent() ? "window" : "headless");
+    if (backend.ui != "headless" && backend.ui != "window")
+        return UsageError(spec, "--ui wants headless or window, not '" + backend.ui + "'");
+    backend.scriptPath = options.Get("script");
+    backend.screenshotDir = options.Get("screenshots");
+    if (backend.ui == "headless" && backend.scriptPath.empty())
+        return UsageError(spec, options.Has("ui") ? "the headless backend needs --script FILE"
+                                                  : "there is no display: give --script FILE to run "
+                                                    "headless, or run under one (xvfb-run)");
+    if (!backend.scriptPath.empty() && !std::filesystem::is_regular_file(backend.scriptPath)) {
+        std::fprintf(stderr, "hyhost: cannot read the script %s\n", backend.scriptPath.c_str());
+        return kExitBadInput;
+    }
+    if (!backend.screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(backend.screenshotDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "hyhost: cannot make %s: %s\n", backend.screenshotDir.c_str(),
+                         ec.message().c_str());
+            return kExitBadOutput;
+        }
+    }
+    return std::nullopt;
+}
+
+void listBlocks(const std::map<Ptr, Size>& before, const std::map<Ptr, Size>& after) {
+    for (const auto& [block, size] : after)
+        if (!before.count(block))
+            std::fprintf(stderr, "hyhost:   block of %d bytes at %p\n", int(size), static_cast<void*>(block));
+}
+
+// The description and the placeholder frame, as a host asks for them when
+// its user picks the filter; the placeholder's render is what tells the
+// plug-in where the clip starts and how many frames it has.
+int primePlugin(HostSession& session, int32_t atFrame) {
+    if (session.Call(kPlugGetInfo) != kPluginOK) {
+        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself\n");
+        return kExitPluginFailed;
+    }
+    session.info.bestThumbOffset = atFrame;
+    const int32_t result = session.Call(kPlugFilePlaceHolder);
+    if (result != kPluginOK) {
+        std::fprintf(stderr, "hyhost: the plug-in could not make its placeholder (result %d)\n", int(result));
+        return kExitPluginFailed;
+    }
+    if (!session.FrameError().empty()) {
+        std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
+        return kExitBadInput;
+    }
+    return kExitOK;
+}
+
+}  // namespace
+
+int RunConfigure(int argc, char** argv) {
+    const CommandSpec spec = configureSpec();
+    ParsedOptions options;
+    if (auto done = ParseCommandLine(spec, argc, argv, options, 1, false)) return *done;
+    std::string error;
+    const auto at = options.Integer("at", 0, 0, 0x7fffffff, error);
+    if (!at) return UsageError(spec, error);
+    ToolkitBackendOptions backend;
+    if (auto done = readBackendOptions(spec, options, backend)) return *done;
+
+    const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input);
+    if (!source) return kExitBadInput;
+    const ClipInfo& clip = source->Info();
+    if (*at >= clip.frameCount) {
+        std::fprintf(stderr, "hyhost: --at %lld is outside %s, which has frames 0 to %lld\n",
+                     (long long)*at, clip.name.c_str(), (long long)clip.frameCount - 1);
+        return kExitBadInput;
+    }
+    HYPluginEntryProc entry = LoadEntryOrComplain(options);
+    if (!entry) return kExitBadBundle;
+    FILE* trace = nullptr;
+    if (!OpenTrace(options, trace)) return kExitBadOutput;
+
+    // Frames come one at a time in the window's order; the reader seeks
+    // for any frame that is not the next one.
+    FrameSupplier frames(*source, nullptr);
+    HostSession session(entry, &frames);
+    session.trace = trace;
+    // The host hands the plug-in the clip from the --at frame on: the window
+    // opens there and its scrubber reaches the clip's last frame.
+    const auto at32 = int32_t(*at);
+    session.params.startFrame = 0;
+    session.params.frameCount = int32_t(clip.frameCount - *at);
+    session.params.frameRect = Rect{0, 0, int16_t(clip.height), int16_t(clip.width)};
+    session.info2.selectedFrames = session.params.frameCount;
+    GWorldPtr pane = NewFrameImage(clip.width, clip.height);
+    if (!pane) {
+        std::fprintf(stderr, "hyhost: out of memory for a %dx%d frame\n", clip.width, clip.height);
+        return kExitFailure;
+    }
+    session.params.frame = pane;
+    session.StartOutputSound(0);
+
+    int status = primePlugin(session, at32);
+    if (status == kExitOK && !StartToolkitBackend(backend, &error)) {
+        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        status = kExitBadInput;
+    }
+    if (status == kExitOK) {
+        const auto blocksBefore = session.LiveBlocks();
+        std::fprintf(stderr, "hyhost: settings window on frames %d to %lld of %s (%s backend)\n", int(at32),
+                     (long long)clip.frameCount - 1, clip.name.c_str(), ToolkitBackendName());
+        session.params.renderFrame = at32;
+        session.forgetReleasedImages = true;
+        const int32_t result = session.Call(kPlugCustomButtonClick);
+        session.forgetReleasedImages = false;
+        StopToolkitBackend();
+        if (result != kPluginOK) {
+            std::fprintf(stderr, "hyhost: the plug-in's button failed (result %d)\n", int(result));
+            status = kExitPluginFailed;
+        } else if (!session.FrameError().empty()) {
+            std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
+            status = kExitBadInput;
+        }
+        const auto blocksAfter = session.LiveBlocks();
+        const bool blocksLeft = blocksAfter.size() > blocksBefore.size();
+        if (session.FramesHeld() > 0 || blocksLeft || session.BadReleases() > 0) {
+            std::fprintf(stderr,
+                         "hyhost: the plug-in broke the host contract in its button: %zu frames kept, %zu "
+                         "blocks left, %d releases of unknown frames\n",
+                         session.FramesHeld(), blocksAfter.size() - std::min(blocksAfter.size(), blocksBefore.size()),
+                         session.BadReleases());
+            if (options.Has("debug")) listBlocks(blocksBefore, blocksAfter);
+            if (status == kExitOK) status = kExitContract;
+        }
+        if (status == kExitOK) std::fprintf(stderr, "hyhost: the settings window closed\n");
+    }
+    session.params.frame = nullptr;
+    DisposeGWorld(pane);
+    if (trace && trace != stderr) std::fclose(trace);
+    return status;
+}
