@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xauth xdotool
+  groff img2pdf poppler-utils
   clang libclang-rt-14-dev
 )
 
