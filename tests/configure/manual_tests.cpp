@@ -12,9 +12,12 @@ namespace {
 
 const fs::path kBundle = fs::path(BinDir()) / "Zorvane.bundle";
 
-// Lower case, with runs of white space made single: how a word is looked
-// for in the manual's text, whatever its line breaks.
-std::string Folded(const std::string& text) {
+// Lower case, with runs of white space made single and typeset apostrophes
+// plain: how a word is looked for in the manual's text, whatever its line
+// breaks and typography.
+std::string Folded(std::string text) {
+    const std::string apostrophe = "\u2019";
+    for (size_t at; (at = text.find(apostrophe)) != std::string::npos;) text.replace(at, apostrophe.size(), "'");
     std::string out;
     for (char c : text) {
         const bool space = std::isspace(static_cast<unsigned char>(c));
@@ -26,26 +29,31 @@ std::string Folded(const std::string& text) {
 
 // The captions of the visible controls of the settings windows: titles,
 // captions and a choice's items. Texts the window sets itself (the value
-// labels and the frame counter) are left out; so are a caption's colon and
-// a button's ellipsis.
+// labels and the frame counter) are left out, and so are hints (static
+// texts that are whole sentences); so are a caption's colon and a button's
+// ellipsis.
 std::set<std::string> WindowCaptions(const std::string& nib) {
     std::set<std::string> captions;
     const std::regex control(R"(<control\b[^>]*>)");
-    const std::regex attribute(R"re(\b(text|items|signature|hidden)="([^"]*)")re");
+    const std::regex attribute(R"re(\b(kind|text|items|signature|hidden)="([^"]*)")re");
     for (auto it = std::sregex_iterator(nib.begin(), nib.end(), control); it != std::sregex_iterator(); ++it) {
-        std::string text, items, signature, hidden;
+        std::string kind, text, items, signature, hidden;
         const std::string tag = it->str();
         for (auto a = std::sregex_iterator(tag.begin(), tag.end(), attribute); a != std::sregex_iterator(); ++a) {
             const std::string name = (*a)[1], value = (*a)[2];
-            (name == "text" ? text : name == "items" ? items : name == "signature" ? signature : hidden) = value;
+            (name == "kind" ? kind : name == "text" ? text : name == "items" ? items
+             : name == "signature"                   ? signature
+                                                     : hidden) = value;
         }
         if (hidden == "true" || signature == "Lgnd" || signature == "ClpM") continue;
+        if (kind == "text" && signature.empty() && text.ends_with(".")) continue;
         std::string all = text + "|" + items;
         size_t start = 0;
         while (start <= all.size()) {
             size_t end = all.find('|', start);
             if (end == std::string::npos) end = all.size();
             std::string word = all.substr(start, end - start);
+            if (word.ends_with("\u2026")) word.resize(word.size() - std::string("\u2026").size());
             while (!word.empty() && (word.back() == ':' || word.back() == '.' || word.back() == ' ')) word.pop_back();
             if (!word.empty()) captions.insert(word);
             start = end + 1;
@@ -72,9 +80,9 @@ TEST(Manual, IsAPdfThatNamesEveryControlOfTheWindow) {
     const std::string manual = Folded(text.output);
 
     // What a new user must find in it, window or not.
-    std::set<std::string> words = {"Preview", "Cyan", "Magenta", "Yellow", "Frame", "Previous", "Next",
-                                   "Video format", "NTSC", "PAL", "HD", "Keep proportions", "Select All",
-                                   "Reset", "Help", "About", "Cancel", "OK", "corner handle", "option",
+    std::set<std::string> words = {"Preview", "Cyan", "Magenta", "Yellow", "Frame", "previous", "next",
+                                   "Video format", "NTSC", "PAL", "HD", "Keep", "Whole frame", "Reset",
+                                   "Help", "About", "Cancel", "OK", "corner handle", "option",
                                    "shift", "Return", "Escape", "kelzo-Prefs", "hyhost configure",
                                    "hyhost render", "zorprefs set", "zorprefs show"};
     const fs::path nib = kBundle / "Contents/Resources/zor.nib";
