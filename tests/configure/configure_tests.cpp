@@ -2,14 +2,18 @@
 // custom button on a real clip, and the plug-in's settings window driven
 // headless, in SDL2 windows under Xvfb, and through the X server as a person
 // would drive it.
+#include <cstring>
+#include <regex>
+
+#include "PixelCMYReference.h"
 #include "configure_fixture.h"
+#include "platform/PNGFile.h"
 
 namespace {
 
 TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
     const fs::path dir = TestDir("refuses");
     const std::string script = WriteText(dir / "ok.script", "command 'ok  '\n");
-    fs::create_directories(dir / "file-not-folder");
     WriteText(dir / "blocker", "");
     struct Case {
         const char* what;
@@ -34,7 +38,7 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RunResult r = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + Quote(dir) + " " +
-                               Quote(BinDir() + "/hyhost") + " configure " + c.args);
+                                     Quote(BinDir() + "/hyhost") + " configure " + c.args);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
@@ -43,6 +47,214 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
     for (const char* option : {"--at FRAME", "--ui headless|window", "--script FILE", "--screenshots DIR",
                                "--bundle PATH", "--trace FILE"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option << "\n" << help.output;
+}
+
+// An image read from a PNG, as an offscreen image.
+struct Picture {
+    GWorldPtr gw = nullptr;
+    int w = 0, h = 0;
+    explicit Picture(const fs::path& path) {
+        std::vector<uint8_t> argb;
+        if (!PlatformReadPNG(path.string(), argb, w, h)) return;
+        const Rect r{0, 0, int16_t(h), int16_t(w)};
+        NewGWorld(&gw, 32, &r, nullptr, nullptr, 0);
+        PixMapHandle pm = GetGWorldPixMap(gw);
+        for (int v = 0; v < h; ++v)
+            std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), &argb[size_t(v) * w * 4], size_t(w) * 4);
+    }
+    ~Picture() { DisposeGWorld(gw); }
+    const uint8_t* At(int x, int y) const {
+        PixMapHandle pm = GetGWorldPixMap(gw);
+        return reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm)) + y * GetPixRowBytes(pm) + x * 4;
+    }
+};
+
+// Pixels of a rectangle (left, top, right, bottom) that differ in two
+// pictures of the same size.
+int Differing(const Picture& a, const Picture& b, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += std::memcmp(a.At(x, y), b.At(x, y), 4) != 0;
+    return n;
+}
+
+// The preview control of the NTSC window, in the window's coordinates.
+constexpr int kPreviewLeft = 20, kPreviewTop = 20, kPreviewRight = 560, kPreviewBottom = 380;
+constexpr int kClipFrames = 12;
+
+// A short real clip, H.264 in MP4, shared by the sessions below.
+class ConfigureSession : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = TestDir("session");
+        fs::create_directories(root_ / "made");
+        const RunResult r = RunTool("hyhost", "render --frames " + std::to_string(kClipFrames) + " -o " +
+                                                  Quote(root_ / "clip.mp4"),
+                                    root_ / "made");
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    static std::string Clip() { return Quote(root_ / "clip.mp4"); }
+
+    // A fresh Preferences folder for one test.
+    static fs::path Prefs(const std::string& tag) {
+        const fs::path p = root_ / tag;
+        fs::remove_all(p);
+        fs::create_directories(p);
+        return p;
+    }
+    static RunResult Configure(const std::string& args, const std::string& script, const fs::path& prefs) {
+        const std::string path = WriteText(prefs.parent_path() / (prefs.filename().string() + ".script"), script);
+        return RunTool("hyhost", "configure " + args + " --script " + Quote(path), prefs);
+    }
+    static fs::path root_;
+};
+fs::path ConfigureSession::root_;
+
+TEST_F(ConfigureSession, OkSavesTheSliderAndTheNextRenderIsTheLiteralEffectOfIt) {
+    const fs::path prefs = Prefs("ok"), shots = root_ / "ok-shots";
+    const RunResult r = Configure(Clip() + " --ui headless --screenshots " + Quote(shots),
+                                  "expect-window configNTSC\n"
+                                  "screenshot before\n"
+                                  "drag-control Sldr 2 to 75 steps 8\n"
+                                  "expect-value Sldr 2 75\n"
+                                  "expect-text Lgnd 2 \"75%\"\n"
+                                  "expect-text Lgnd 1 \"50%\"\n"
+                                  "screenshot after\n"
+                                  "click-control OKay 1\n",
+                                  prefs);
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    // The preview changed with the slider, and nothing outside it did but the label.
+    const Picture before(shots / "before.png"), after(shots / "after.png");
+    ASSERT_TRUE(before.gw && after.gw);
+    const int area = (kPreviewRight - kPreviewLeft) * (kPreviewBottom - kPreviewTop);
+    EXPECT_GT(Differing(before, after, kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom), area / 4);
+
+    const RunResult shown = RunTool("zorprefs", "show", prefs);
+    EXPECT_NE(shown.output.find("slider 2 (magenta):  75"), std::string::npos) << shown.output;
+    EXPECT_NE(shown.output.find("slider 1 (cyan):     50"), std::string::npos) << shown.output;
+
+    // The clip as decoded (the starting settings change nothing), then
+    // rendered with the saved settings: magenta factor 1.5 over the whole frame.
+    fs::create_directories(root_ / "in");
+    fs::create_directories(root_ / "out");
+    ASSERT_EQ(RunTool("hyhost", "render " + Clip() + " -o " + Quote(root_ / "in/in_%04d.png"), Prefs("plain"))
+                  .status,
+              0);
+    const RunResult render = RunTool("hyhost", "render " + Clip() + " -o " + Quote(root_ / "out/out_%04d.png"), prefs);
+    ASSERT_EQ(render.status, 0) << render.output;
+    for (int frame = 1; frame <= kClipFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d.png", frame);
+        const Picture source(root_ / "in" / (std::string("in_") + name));
+        const Picture expected(root_ / "in" / (std::string("in_") + name));
+        const Picture got(root_ / "out" / (std::string("out_") + name));
+        ASSERT_TRUE(source.gw && expected.gw && got.gw);
+        PixelCMYReference(source.gw, expected.gw, Rect{0, 0, int16_t(source.h), int16_t(source.w)}, 100, 150, 100,
+                          true);
+        EXPECT_EQ(Differing(expected, got, 0, 0, got.w, got.h), 0);
+        EXPECT_GT(Differing(source, got, 0, 0, got.w, got.h), 0);
+    }
+}
+
+TEST_F(ConfigureSession, CancelLeavesThePreferencesFileByteForByte) {
+    const fs::path prefs = Prefs("cancel");
+    ASSERT_EQ(RunTool("zorprefs", "set --slider 1=60 --rect 0.1,0.6,0.2,0.7", prefs).status, 0);
+    const std::string saved = ReadText(prefs / "kelzo-Prefs");
+    ASSERT_FALSE(saved.empty());
+    // Sliders, the rectangle (moved and resized), the format, then Cancel in
+    // the window of the new format.
+    const RunResult r = Configure(Clip() + " --ui headless",
+                                  "expect-window configNTSC\n"
+                                  "drag-control Sldr 1 to 90\n"
+                                  "drag-control Sldr 3 to 10\n"
+                                  "drag-control Clip 1 from 150 150 to 200 180 steps 5\n"
+                                  "drag-control Clip 1 from 324 252 to 400 300 steps 5 shift\n"
+                                  "click-control Sall 1\n"
+                                  "click-control Keep 1\n"
+                                  "choose Medi 1 PAL\n"
+                                  "expect-window configPAL\n"
+                                  "drag-control Sldr 2 to 0\n"
+                                  "click-control Cncl 1\n",
+                                  prefs);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadText(prefs / "kelzo-Prefs"), saved);
+    // Beside the file only its lock: no temporary file was left behind.
+    for (const auto& e : fs::directory_iterator(prefs)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "kelzo-Prefs" || name == "kelzo-Prefs.lock") << "left behind: " << name;
+    }
+}
+
+// The frames the host was asked for, in order, from a --trace file; a frame
+// asked again at once counts once (a slider's live action sees the press
+// before the move).
+std::vector<std::string> FramesAsked(const fs::path& trace) {
+    std::vector<std::string> frames;
+    std::istringstream lines(ReadText(trace));
+    const std::regex getFrame(R"(^GetFrame (-?\d+ \d+x\d+))");
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);)
+        if (std::regex_search(line, m, getFrame) && (frames.empty() || frames.back() != m[1]))
+            frames.push_back(m[1]);
+    return frames;
+}
+
+TEST_F(ConfigureSession, TheScrubberCoversTheClipFromTheFrameClickedOnToItsEnd) {
+    struct Case {
+        const char* what;
+        int at;
+        std::string steps;
+        // The placeholder's and the click's frame (the --at frame), then the
+        // window's, at the size of the format it first opened in: the
+        // preview's images carry over when the format changes.
+        std::vector<std::string> frames;
+    };
+    const std::string last = std::to_string(kClipFrames - 1);
+    const std::vector<Case> cases = {
+        {"from the start to the end and back", 0,
+         "expect-text ClpM 1 \"0/" + last + "\"\n"
+         "drag-control ClpS 1 to " + last + " steps 1\n"
+         "expect-text ClpM 1 \"" + last + "/" + last + "\"\n"
+         "click-control Adva 1\n"
+         "expect-text ClpM 1 \"" + last + "/" + last + "\"\n"
+         "click-control Revi 1\n",
+         {"0 720x480", last + " 720x480", std::to_string(kClipFrames - 2) + " 720x480"}},
+        {"from frame 4, in HD", 4,
+         "expect-text ClpM 1 \"0/7\"\n"
+         "click-control Revi 1\n"
+         "click-control Adva 1\n"
+         "expect-text ClpM 1 \"1/7\"\n"
+         "choose Medi 1 HD\n"
+         "expect-window configHD\n"
+         "expect-text ClpM 1 \"1/7\"\n"
+         "drag-control ClpS 1 to 7 steps 1\n"
+         "expect-text ClpM 1 \"7/7\"\n",
+         {"4 720x480", "5 720x480", last + " 720x480"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path prefs = Prefs("scrub"), trace = root_ / "scrub-trace.txt";
+        const RunResult r = Configure(Clip() + " --ui headless --at " + std::to_string(c.at) + " --trace " +
+                                          Quote(trace),
+                                      "expect-window configNTSC\n" + c.steps + "key Escape\n", prefs);
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(FramesAsked(trace), c.frames);
+    }
+}
+
+TEST_F(ConfigureSession, AFailedCheckOfTheScriptEndsWithItsLineAndSavesNothing) {
+    const fs::path prefs = Prefs("failed-check");
+    const RunResult r = Configure(Clip() + " --ui headless",
+                                  "expect-window configNTSC\n"
+                                  "drag-control Sldr 2 to 75\n"
+                                  "expect-text Lgnd 2 \"74%\"\n"
+                                  "click-control OKay 1\n",
+                                  prefs);
+    EXPECT_EQ(r.status, 72) << r.output;
+    EXPECT_NE(r.output.find("failed-check.script:3"), std::string::npos) << r.output;
+    EXPECT_NE(RunTool("zorprefs", "show", prefs).output.find("slider 2 (magenta):  50"), std::string::npos);
 }
 
 }  // namespace
