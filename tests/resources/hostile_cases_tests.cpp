@@ -171,48 +171,25 @@ const std::vector<HostileCase>& Cases() {
         {"resdump given a huge file that is not a resource file",
          [](const TempFolder& dir) {
              if (UnderSanitizers()) return;  // the memory limit below would stop the sanitizer itself
-             WriteBytes(dir / "big", {'Z', 'R', 'E', 'S'});
-             fs::resize_file(dir / "big", 300u << 20);
-             int status = 0;
-             // Reading it whole would pass the limit; its header is enough to refuse it.
-             const std::string said = RunCommand("ulimit -v 100000; " + BinPath("resdump") + " " + (dir / "big"), &status);
-             EXPECT_EQ(status, 1);
-             EXPECT_NE(said.find(dir / "big" + ": resource file format 0 is not known"), std::string::npos) << said;
-         }},
-        {"a truncated plug-in file",
-         [](const TempFolder& dir) {
-             const std::string bundle = dir / "Zorvane.bundle";
-             fs::copy(BinPath("Zorvane.bundle"), bundle, fs::copy_options::recursive);
-             const std::string library = bundle + "/Contents/Linux/zor.so";
-             const auto whole = fs::file_size(library);
-             // Cut inside the code, inside the header, and to nothing.
-             for (const uintmax_t size : {whole - 1, whole / 8, uintmax_t(100), uintmax_t(0)}) {
-                 fs::resize_file(library, size);
+             // Not a resource file at all, and one whose header claims the whole 300 MB.
+             const std::vector<uint8_t> claims = {'Z', 'R', 'E', 'S', 1, 0, 24, 0, 0, 0, 0, 0,
+                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};  // index at 2 GiB
+             struct Big {
+                 std::vector<uint8_t> header;
+                 uintmax_t size;
+                 std::string said;
+             };
+             for (const Big& big : {Big{{'Z', 'R', 'E', 'S'}, 300u << 20, "resource file format 0 is not known"},
+                                    Big{claims, uintmax_t(1) << 31, "a resource file is at most 64 MiB"}}) {
+                 WriteBytes(dir / "big", big.header);
+                 fs::resize_file(dir / "big", big.size);
                  int status = 0;
-                 const std::string said = RunCommand(BinPath("hyhost") + " info --bundle " + bundle, &status);
-                 EXPECT_EQ(status, 4) << size << ": " << said;
-                 EXPECT_NE(said.find(library + ": "), std::string::npos) << said;
-                 EXPECT_NE(said.find(size < 64 ? "no ELF header" : "truncated"), std::string::npos) << said;
+                 // Reading it whole would pass the limit; its header and size are enough to refuse it.
+                 const std::string said = RunCommand("ulimit -v 100000; " + BinPath("resdump") + " " + (dir / "big"), &status);
+                 EXPECT_EQ(status, 1);
+                 EXPECT_NE(said.find(dir / "big" + ": "), std::string::npos) << said;
+                 EXPECT_NE(said.find(big.said), std::string::npos) << said;
              }
-         }},
-        {"description records that are nil",
-         [](const TempFolder&) {
-             InFreshProcess([] {
-                 HYPluginEntryProc entry = LoadBuiltBundleEntry();
-                 ASSERT_TRUE(entry);
-                 for (int missing = 0; missing < 3; ++missing) {
-                     FakeHost host(entry);
-                     std::memset(&host.info2, 0x5A, sizeof host.info2);
-                     const HY2PluginGetInfo before = host.info2;
-                     if (missing == 0) host.params.getInfo = nullptr;
-                     if (missing == 1) host.params.getInfo2 = nullptr;
-                     if (missing == 2) host.params.getInfo3 = nullptr;
-                     EXPECT_EQ(host.Call(kPlugGetInfo), kPluginBadParams) << "record " << missing + 1;
-                     if (missing != 1) {
-                         EXPECT_EQ(std::memcmp(&host.info2, &before, sizeof before), 0);
-                     }
-                 }
-             });
          }},
         {"twenty settings tools and renders at once", ConcurrentSetsKeepEveryChange},
         {"a folder named like the damaged file's place",

@@ -87,6 +87,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(), ec ? ec.message().c_str() : why.c_str());
         return 1;
     }
+    if (size > platform::kMaxResourceFileSize) {
+        std::fprintf(stderr, "resdump: %s: %llu bytes; a resource file is at most %zu MiB\n",
+                     file.c_str(), static_cast<unsigned long long>(size),
+                     platform::kMaxResourceFileSize >> 20);
+        return 1;
+    }
     bytes.resize(size_t(size));
     in.read(reinterpret_cast<char*>(bytes.data()) + platform::kResourceHeaderSize,
             std::streamsize(size - platform::kResourceHeaderSize));

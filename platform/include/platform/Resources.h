@@ -93,6 +93,9 @@ bool ParseResourceFile(const uint8_t* bytes, size_t size, ResourceFileContents& 
 // headerSize bytes (all of them, when the file has them) can begin a
 // resource file of fileSize bytes: a reader checks it before it reads more.
 constexpr size_t kResourceHeaderSize = 24;
+// A resource file bigger than this is not one of ours; refusing it keeps a
+// stray huge file from being read into memory whole.
+constexpr size_t kMaxResourceFileSize = 64u << 20;
 bool CheckResourceFileHeader(const uint8_t* header, size_t headerSize, uint64_t fileSize,
                              std::string* why = nullptr);
 // The file's bytes; false (with a reason) when a name is longer than 255

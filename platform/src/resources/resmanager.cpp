@@ -14,9 +14,7 @@
 
 namespace {
 
-// A resource file bigger than this is not one of ours; refusing it keeps a
-// stray huge file from being read into memory whole.
-constexpr size_t kMaxFileSize = 64u << 20;
+constexpr size_t kMaxFileSize = platform::kMaxResourceFileSize;
 
 struct Resource {
     platform::ResourceEntry entry;
