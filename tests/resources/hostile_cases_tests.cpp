@@ -191,6 +191,41 @@ const std::vector<HostileCase>& Cases() {
                  EXPECT_NE(said.find(big.said), std::string::npos) << said;
              }
          }},
+        {"a truncated plug-in file",
+         [](const TempFolder& dir) {
+             const std::string bundle = dir / "Zorvane.bundle";
+             fs::copy(BinPath("Zorvane.bundle"), bundle, fs::copy_options::recursive);
+             const std::string library = bundle + "/Contents/Linux/zor.so";
+             const auto whole = fs::file_size(library);
+             // Cut inside the code, inside the header, and to nothing.
+             for (const uintmax_t size : {whole - 1, whole / 8, uintmax_t(100), uintmax_t(0)}) {
+                 fs::resize_file(library, size);
+                 int status = 0;
+                 const std::string said = RunCommand(BinPath("hyhost") + " info --bundle " + bundle, &status);
+                 EXPECT_EQ(status, 4) << size << ": " << said;
+                 EXPECT_NE(said.find(library + ": "), std::string::npos) << said;
+                 EXPECT_NE(said.find(size < 64 ? "no ELF header" : "truncated"), std::string::npos) << said;
+             }
+         }},
+        {"description records that are nil",
+         [](const TempFolder&) {
+             InFreshProcess([] {
+                 HYPluginEntryProc entry = LoadBuiltBundleEntry();
+                 ASSERT_TRUE(entry);
+                 for (int missing = 0; missing < 3; ++missing) {
+                     FakeHost host(entry);
+                     std::memset(&host.info2, 0x5A, sizeof host.info2);
+                     const HY2PluginGetInfo before = host.info2;
+                     if (missing == 0) host.params.getInfo = nullptr;
+                     if (missing == 1) host.params.getInfo2 = nullptr;
+                     if (missing == 2) host.params.getInfo3 = nullptr;
+                     EXPECT_EQ(host.Call(kPlugGetInfo), kPluginBadParams) << "record " << missing + 1;
+                     if (missing != 1) {
+                         EXPECT_EQ(std::memcmp(&host.info2, &before, sizeof before), 0);
+                     }
+                 }
+             });
+         }},
         {"twenty settings tools and renders at once", ConcurrentSetsKeepEveryChange},
         {"a folder named like the damaged file's place",
          [](const TempFolder& dir) {
