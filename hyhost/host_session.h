@@ -26,6 +26,7 @@
 
 #include "HYPlugin.h"
 #include "frame_supplier.h"
+#include "pixel_blend.h"
 
 class HostSession {
 public:
@@ -85,10 +86,5 @@ private:
     std::vector<float> outputSound_;
     std::chrono::duration<double> callbackTime_{0};
 };
-
-// Source over destination: each byte becomes (s x opacity + d x (255 -
-// opacity)) / 255, rounded; srcRect scaled to dstRect, nearest pixel.
-void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
-                 const Rect& dstRect, int opacity);
 
 #endif

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PixelCMYReference.h"
+#include "RatioReporter.h"
 #include "effect/pixeleffect.h"
 #include "platform/QuickDraw.h"
 
@@ -89,17 +90,6 @@ void BM_Memcpy(benchmark::State& state) {
         benchmark::ClobberMemory();
     });
 }
-
-// Collects each run's time per iteration, to print the ratios after.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
