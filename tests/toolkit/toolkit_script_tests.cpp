@@ -3,8 +3,12 @@
 // a window, what a failing check says (script file and line), and lines
 // the reader refuses.
 #include <string>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/Alerts.h"
+#include "platform/PNGFile.h"
 #include "toolkit_fixture.h"
 
 namespace {
@@ -277,6 +281,50 @@ TEST(ToolkitWindows, WindowsMadeInCodeOpenOverTheWindowTakingInput) {
         DisposeWindow(w);
         if (parent) DisposeWindow(parent);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Drawing straight into a window's port reaches the screen when the port
+// is flushed, in real windows (SDL's offscreen driver here: no display needed).
+TEST(ToolkitWindowBackend, FlushedPortDrawingIsShown) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The video drivers SDL loads keep caches until the process ends; leak
+    // checks of the toolkit itself run headless.
+    __lsan_disable();
+#endif
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ToolkitBackendOptions o;
+    o.ui = "window";
+    o.scriptText = "# steps of no one\n";
+    std::string error;
+    ASSERT_TRUE(StartToolkitBackend(o, &error)) << error;
+    WindowRef w = WindowFromLayout(R"(<nib><window name="w" bounds="0 0 40 30"/></nib>)");
+    ShowWindow(w);
+    const auto dir = TempDir("flush");
+    auto centre = [&](const char* name) {
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(ToolkitScreenshot(w, path, &error)) << error;
+        std::vector<uint8_t> px;
+        int width = 0, height = 0;
+        EXPECT_TRUE(PlatformReadPNG(path, px, width, height));
+        return px.empty() ? -1 : int(px[size_t(15 * width + 20) * 4 + 1]);
+    };
+    EXPECT_EQ(centre("start.png"), 0xEC);  // the window's ground
+    SetPortWindowPort(w);
+    const Rect all{0, 0, 30, 40};
+    PaintRect(&all);  // black, behind the toolkit's back
+    EXPECT_EQ(centre("before.png"), 0xEC);
+    QDFlushPortBuffer(GetWindowPort(w), nullptr);
+    EXPECT_EQ(centre("after.png"), 0);
+    DisposeWindow(w);
+    StopToolkitBackend();
+    unsetenv("SDL_VIDEODRIVER");
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
 }
 
 }  // namespace

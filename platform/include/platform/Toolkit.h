@@ -19,6 +19,7 @@
 #define PLATFORM_TOOLKIT_H
 
 #include "platform/CoreFoundation.h"
+#include "platform/QuickDraw.h"
 #include "platform/ToolkitTypes.h"
 #include "platform/Types.h"
 
@@ -218,6 +219,10 @@ void SetWindowTitleC(WindowRef window, const char* utf8Title);
 const char* GetWindowTitleC(WindowRef window);
 // The window a port belongs to, or nil.
 WindowRef GetWindowFromPort(CGrafPtr port);
+// Shows what was drawn straight into a window's port (outside a control's
+// draw event, e.g. by a track loop) on the screen now. The region is
+// ignored: the whole window is shown. A port of no window is left alone.
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 
 // Where the window lies on the screen (its content; windows here have no
 // frame of their own).

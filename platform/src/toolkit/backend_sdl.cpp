@@ -236,8 +236,14 @@ bool next(ToolkitInput* out, std::string* why) {
 bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error) {
     const auto it = gSDL->windows.find(w);
     if (it == gSDL->windows.end()) return PlatformWritePortPNG(path, w->port, error);
-    SDL_PumpEvents();  // a size the window manager gave it is known now
-    present(w);
+    // A size the window manager gave it is known once events are pumped;
+    // the new surface is drawn before it is read.
+    SDL_PumpEvents();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(it->second, &width, &height);
+    if (width != w->port->pixMap.bounds.right - w->port->pixMap.bounds.left ||
+        height != w->port->pixMap.bounds.bottom - w->port->pixMap.bounds.top)
+        present(w);
     SDL_Surface* screen = SDL_GetWindowSurface(it->second);
     SDL_Surface* argb = screen ? SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB32, 0) : nullptr;
     if (!argb) {

@@ -143,6 +143,13 @@ WindowRef GetWindowFromPort(CGrafPtr port) {
     return port && !port->isOffscreen ? static_cast<OpaqueWindowPtr*>(port->ownerWindow) : nullptr;
 }
 
+void QDFlushPortBuffer(CGrafPtr port, RgnHandle) {
+    OpaqueWindowPtr* w = GetWindowFromPort(port);
+    if (!toolkit::IsWindow(w)) return;
+    w->dirty = false;
+    if (w->visible && toolkit::Backend().present) toolkit::Backend().present(w);
+}
+
 const char* GetWindowName(WindowRef window) {
     return toolkit::IsWindow(window) ? window->name.c_str() : "";
 }
