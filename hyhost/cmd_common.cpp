@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "bundle_loader.h"
+#include "input_access.h"
 #include "commands.h"
 
 std::vector<OptionSpec> HostOptionRows() {
@@ -16,6 +17,8 @@ std::vector<OptionSpec> HostOptionRows() {
         {"proxy", nullptr, "a proxy render: small frames may come in low quality; the plug-in mixes no sound"},
         {"size", "WxH", "frame size of the render and its output (default: the clip's)"},
         {"sliders", "A,B,C", "the host sliders' values, 0 to 1 (default 0.5,0.5,0.5)"},
+        {"allow-damaged", nullptr, "render a clip with damaged or missing frames instead of failing"},
+        {"allow-protocols", "LIST", "let the clip use these FFmpeg protocols: file (a playlist's local files), http,tcp..."},
         kBundleOption,
         {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
         {"debug", nullptr, "list every memory block the plug-in left behind"},
@@ -45,15 +48,20 @@ bool ReadHostSettings(const ParsedOptions& o, HostSettings& s, std::string& erro
         const std::string text = o.Get("sliders");
         float a, b, c;
         char tail;
-        if (std::sscanf(text.c_str(), "%f,%f,%f%c", &a, &b, &c, &tail) != 3 || a < 0 || a > 1 ||
-            b < 0 || b > 1 || c < 0 || c > 1) {
-            error = "--sliders wants three values from 0 to 1, as 0.5,0.2,1, not '" + text + "'";
+        // Written so that "nan" fails as well: no comparison holds for it.
+        auto inRange = [](float v) { return v >= 0 && v <= 1; };
+        if (std::sscanf(text.c_str(), "%f,%f,%f%c", &a, &b, &c, &tail) != 3 || !inRange(a) || !inRange(b) ||
+            !inRange(c)) {
+            error = "--sliders wants three numbers from 0 to 1, as 0.5,0.2,1, not '" + text + "'";
             return false;
         }
         s.sliders[0] = a;
         s.sliders[1] = b;
         s.sliders[2] = c;
     }
+    s.input.allowDamaged = o.Has("allow-damaged");
+    if (o.Has("allow-protocols") && !ParseProtocolList(o.Get("allow-protocols"), s.input.protocols, error))
+        return false;
     return true;
 }
 
@@ -65,19 +73,20 @@ HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options) {
     return entry;
 }
 
-std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input) {
+std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input, const InputOptions& options) {
     if (input.empty()) return MakeDefaultClip();
     std::string error;
-    std::unique_ptr<FrameSource> source = OpenVideoFile(input, error);
+    std::unique_ptr<FrameSource> source = OpenVideoFile(input, options, error);
     if (!source) std::fprintf(stderr, "hyhost: %s\n", error.c_str());
     return source;
 }
 
-std::function<std::unique_ptr<FrameSource>()> Reopener(const std::string& input) {
-    return [input]() -> std::unique_ptr<FrameSource> {
+std::function<std::unique_ptr<FrameSource>()> Reopener(const std::string& input,
+                                                       const InputOptions& options) {
+    return [input, options]() -> std::unique_ptr<FrameSource> {
         if (input.empty()) return MakeDefaultClip();
         std::string ignored;
-        return OpenVideoFile(input, ignored);
+        return OpenVideoFile(input, options, ignored);
     };
 }
 

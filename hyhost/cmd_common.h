@@ -13,7 +13,7 @@
 #include "render_driver.h"
 
 // Rows for --start, --frames, --fade-in, --fade-out, --proxy, --size,
-// --sliders, --bundle, --trace, --debug.
+// --sliders, --allow-damaged, --allow-protocols, --bundle, --trace, --debug.
 std::vector<OptionSpec> HostOptionRows();
 
 // Reads those options into settings; false with a message.
@@ -25,9 +25,11 @@ HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options);
 
 // The clip named by the first positional argument, or the default clip.
 // Prints why not and gives nil.
-std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input);
+std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input,
+                                                 const InputOptions& options = {});
 // A factory for a second reader of the same clip.
-std::function<std::unique_ptr<FrameSource>()> Reopener(const std::string& input);
+std::function<std::unique_ptr<FrameSource>()> Reopener(const std::string& input,
+                                                       const InputOptions& options = {});
 
 // Opens --trace FILE ("-" for standard error); nil and a message on failure.
 bool OpenTrace(const ParsedOptions& options, FILE*& trace);

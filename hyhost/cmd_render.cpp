@@ -43,7 +43,7 @@ int RunRender(int argc, char** argv) {
     if (!pngLevel) return UsageError(spec, error);
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
-    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input);
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, job.host.input);
     if (!source) return kExitBadInput;
     if (!ResolveRange(source->Info(), job.host, error)) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
@@ -57,7 +57,7 @@ int RunRender(int argc, char** argv) {
     if (!OpenTrace(options, job.host.trace)) return kExitBadOutput;
 
     job.source = source.get();
-    job.reopen = Reopener(input);
+    job.reopen = Reopener(input, job.host.input);
     job.output.path = options.Get("o");
     job.output.width = job.host.width;
     job.output.height = job.host.height;

@@ -34,7 +34,7 @@ int RunThumbnail(int argc, char** argv) {
     if (!offset) return UsageError(spec, error);
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
-    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input);
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, host.input);
     if (!source) return kExitBadInput;
     if (!ResolveRange(source->Info(), host, error)) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
@@ -77,6 +77,12 @@ int RunThumbnail(int argc, char** argv) {
     if (status == kExitOK && !session.FrameError().empty()) {
         // The placeholder does not report its frame's failure; the host does.
         std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
+        status = kExitBadInput;
+    }
+    const InputReport report = frames.Report();
+    if (status == kExitOK && report.Damaged() && !host.input.allowDamaged) {
+        std::fprintf(stderr, "hyhost: %s is damaged: %s; nothing was written (--allow-damaged shows it anyway)\n",
+                     source->Info().name.c_str(), report.DamageSummary(1).c_str());
         status = kExitBadInput;
     }
     if (status == kExitOK) {

@@ -1,9 +1,11 @@
 // frame_supplier.cpp - frames decoded ahead of the plug-in's requests.
 #include "frame_supplier.h"
 
+#include <algorithm>
+
 namespace {
-// Frames decoded ahead at most: enough to hide a slow frame, little memory.
-constexpr size_t kReadAheadFrames = 4;
+// However small the frames, more than this ahead hides nothing more.
+constexpr size_t kMaxFramesAhead = 8;
 }  // namespace
 
 GWorldPtr NewFrameImage(int width, int height) {
@@ -18,12 +20,7 @@ FrameSupplier::FrameSupplier(FrameSource& source,
     : source_(source), reopen_(std::move(reopen)) {}
 
 FrameSupplier::~FrameSupplier() {
-    {
-        std::lock_guard g(lock_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    stopReadAhead();
     for (Item& item : ready_) DisposeGWorld(item.frame.image);
     for (GWorldPtr image : spare_) DisposeGWorld(image);
 }
@@ -31,7 +28,7 @@ FrameSupplier::~FrameSupplier() {
 void FrameSupplier::Recycle(GWorldPtr image) {
     if (!image) return;
     std::lock_guard g(lock_);
-    if (spare_.size() < kReadAheadFrames + 2) {
+    if (spare_.size() < ahead_ + 2) {
         spare_.push_back(image);
         return;
     }
@@ -53,7 +50,25 @@ GWorldPtr FrameSupplier::imageOfSize(int width, int height) {
     return NewFrameImage(width, height);
 }
 
+void FrameSupplier::stopReadAhead() {
+    {
+        std::lock_guard g(lock_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+InputReport FrameSupplier::Report() {
+    stopReadAhead();
+    InputReport report = source_.Report();
+    if (randomAccess_) report.MergeDamage(randomAccess_->Report());
+    return report;
+}
+
 void FrameSupplier::StartReadAhead(int64_t first, int64_t count, int width, int height) {
+    const size_t frameBytes = std::max<size_t>(size_t(width) * size_t(height) * 4, 1);
+    ahead_ = std::clamp<size_t>(kReadAheadBytes / frameBytes, 1, kMaxFramesAhead);
     readingAhead_ = true;
     workerDone_ = false;
     worker_ = std::thread([=, this] { readAhead(first, count, width, height); });
@@ -79,7 +94,7 @@ void FrameSupplier::readAhead(int64_t first, int64_t count, int width, int heigh
     for (int64_t n = first; n < first + count; ++n) {
         {
             std::unique_lock g(lock_);
-            changed_.wait(g, [&] { return stop_ || ready_.size() < kReadAheadFrames; });
+            changed_.wait(g, [&] { return stop_ || ready_.size() < ahead_; });
             if (stop_) break;
         }
         Item item;

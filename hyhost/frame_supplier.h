@@ -30,13 +30,17 @@ public:
     FrameSupplier(const FrameSupplier&) = delete;
     FrameSupplier& operator=(const FrameSupplier&) = delete;
 
-    // Decodes frames first .. first + count - 1 at width x height ahead.
+    // Decodes frames first .. first + count - 1 at width x height ahead,
+    // kReadAheadBytes of them at most.
     void StartReadAhead(int64_t first, int64_t count, int width, int height);
     // Frame n at width x height; false with a message.
     bool Get(int64_t n, int width, int height, DeliveredFrame& out, std::string& error);
     const ClipInfo& Info() const { return source_.Info(); }
     // Takes back an image that was handed out, for a later frame of its size.
     void Recycle(GWorldPtr image);
+    // What reading the clip met, from every reader. Ends the read-ahead:
+    // for when no more frames are to be asked.
+    InputReport Report();
 
 private:
     struct Item {
@@ -44,6 +48,7 @@ private:
         int width = 0, height = 0;
         std::string error;  // set when the frame could not be read
     };
+    void stopReadAhead();
     void readAhead(int64_t first, int64_t count, int width, int height);
     bool readNow(FrameSource& from, int64_t n, int width, int height, DeliveredFrame& out,
                  std::string& error);
@@ -57,10 +62,15 @@ private:
     std::condition_variable changed_;
     std::deque<Item> ready_;
     std::vector<GWorldPtr> spare_;  // released images, reused by the read-ahead
+    size_t ahead_ = 1;  // frames decoded ahead at most
     bool stop_ = false;
     bool workerDone_ = true;
     bool readingAhead_ = false;
 };
+
+// The frames decoded ahead are held to this many bytes (and at least one
+// frame): three 1080p frames, fewer of larger ones, more of small ones.
+constexpr size_t kReadAheadBytes = size_t(24) << 20;
 
 // A new 32-bit offscreen image of width x height; nil when out of memory.
 GWorldPtr NewFrameImage(int width, int height);

@@ -278,6 +278,13 @@ int RunRenderJob(RenderJob& job) {
         std::fprintf(stderr, "\nhyhost: interrupted; nothing was written\n");
         exitCode = kExitInterrupted;
     }
+    // A damaged clip fails here, before its output appears, unless allowed.
+    const InputReport input = frames.Report();
+    if (exitCode == kExitOK && input.Damaged() && !hs.input.allowDamaged) {
+        std::fprintf(stderr, "hyhost: %s is damaged: %s; nothing was written (--allow-damaged renders it anyway)\n",
+                     clip.name.c_str(), input.DamageSummary(hs.frames).c_str());
+        exitCode = kExitBadInput;
+    }
     if (exitCode == kExitOK && !output->Finish(error)) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         exitCode = kExitBadOutput;
@@ -287,6 +294,10 @@ int RunRenderJob(RenderJob& job) {
 
     if (exitCode == kExitOK || exitCode == kExitContract) {
         std::fprintf(stderr, "hyhost: wrote %lld frames to %s\n", (long long)hs.frames, job.output.path.c_str());
+        const std::string timing = input.TimingSummary(clip.frameRate);
+        if (!timing.empty()) std::fprintf(stderr, "hyhost: %s\n", timing.c_str());
+        if (input.Damaged())
+            std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(), input.DamageSummary(hs.frames).c_str());
         if (hs.stats) {
             const double plugin = (inFrames - session.CallbackTime()).count();
             std::fprintf(stderr,

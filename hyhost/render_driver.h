@@ -26,6 +26,7 @@ struct HostSettings {
     FILE* trace = nullptr;
     bool debug = false;  // lists every block the plug-in left behind
     bool stats = false;  // times the render and the plug-in's part of it
+    InputOptions input;  // what the clip may reach, and whether damage is rendered
 };
 
 struct RenderJob {

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "HyhostRun.h"
 #include "PixelCMYReference.h"
 #include "platform/PNGFile.h"
 
@@ -26,34 +27,6 @@ extern "C" {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string BinDir() {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return dir ? dir : ".";
-}
-
-struct RunResult {
-    int status;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs hyhost with the arguments (a shell word list) and a preferences folder.
-RunResult RunHyhost(const std::string& args, const fs::path& prefs, const fs::path& dir) {
-    const fs::path err = dir / "stderr.txt";
-    const std::string cmd = "XDG_CONFIG_HOME='" + prefs.string() + "' '" + BinDir() + "/hyhost' " +
-                            args + " >/dev/null 2>'" + err.string() + "'";
-    const int raw = std::system(cmd.c_str());
-    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
-    fs::remove(err);
-    return r;
-}
 
 struct Probe {
     int videoFrames = 0;
