@@ -1,4 +1,6 @@
 // main.cpp - hyhost: a video host for filter plug-ins.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +36,11 @@ void usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Frames of megabytes are made on one thread and freed on another. With
+    // glibc's arena per thread, each thread's arena keeps its own freed
+    // frames, which added tens of megabytes to a render's peak; one arena
+    // costs no measurable time here.
+    mallopt(M_ARENA_MAX, 1);
     if (argc < 2) {
         usage(stderr);
         return kExitUsage;

@@ -1,5 +1,6 @@
-// png_sequence.cpp - PNG sequences: a pool of compressing threads behind
-// WriteFrame, and the all-or-nothing move into place at the end.
+// png_sequence.cpp - PNG sequences: frames compressed on a work queue of
+// several threads behind WriteFrame, and the all-or-nothing move into
+// place at the end.
 #include "png_sequence.h"
 
 #include <sys/stat.h>
@@ -7,15 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/PNGFile.h"
+#include "work_queue.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -48,12 +49,7 @@ unsigned WorkerCount() {
 class PNGSequence : public VideoOutput {
 public:
     ~PNGSequence() override {
-        {
-            std::lock_guard g(lock_);
-            stopping_ = true;
-            changed_.notify_all();
-        }
-        for (std::thread& t : workers_) t.join();
+        queue_.reset();  // no thread writes into the folder any more
         std::error_code ec;
         if (!tempDir_.empty()) fs::remove_all(tempDir_, ec);
     }
@@ -78,8 +74,7 @@ public:
         }
         tempDir_ = dir;
         const unsigned workers = WorkerCount();
-        maxFrames_ = workers + 2;
-        for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+        queue_ = std::make_unique<WorkQueue>(workers, workers + 2);
         return true;
     }
 
@@ -89,52 +84,41 @@ public:
         char name[4096];
         av_get_frame_filename2(name, sizeof name, pattern_.filename().c_str(), int(names_.size() + 1), 0);
         names_.push_back(name);
-
-        std::unique_ptr<Frame> frame;
-        {
-            std::unique_lock g(lock_);
-            changed_.wait(g, [&] { return !spare_.empty() || made_ < maxFrames_ || failed_; });
-            if (failed_) {
-                error = error_;
-                return false;
-            }
-            if (!spare_.empty()) {
-                frame = std::move(spare_.back());
-                spare_.pop_back();
-            } else {
-                frame = std::make_unique<Frame>();
-                ++made_;
-            }
-        }
-        frame->index = names_.size() - 1;
-        frame->name = name;
+        std::shared_ptr<Frame> frame = spareFrame();
         copyPixels(image, *frame);
-
-        std::lock_guard g(lock_);
-        queue_.push_back(std::move(frame));
-        changed_.notify_all();
-        return true;
+        return queue_->Submit(
+            [this, frame, target = std::string(name)](std::string& why) {
+                std::string failure;
+                const bool ok = PlatformWritePNG((tempDir_ / target).string(), frame->pixels.data(), frame->width,
+                                                 frame->height, frame->width * 4, &failure, compression_);
+                if (!ok) why = "cannot write " + (dir_ / target).string() + ": " + failure;
+                giveBack(frame);
+                return ok;
+            },
+            error);
     }
 
-    bool Finish(std::string& error) override {
-        {
-            std::unique_lock g(lock_);
-            changed_.wait(g, [&] { return (queue_.empty() && busy_ == 0) || failed_; });
-            if (failed_) {
-                error = error_;
-                return false;
-            }
-        }
-        return moveAllIn(error);
-    }
+    bool Finish(std::string& error) override { return queue_->Wait(error) && moveAllIn(error); }
 
 private:
     struct Frame {
         std::vector<uint8_t> pixels;  // bytes alpha, red, green, blue; rows packed
         int width = 0, height = 0;
-        size_t index = 0;
-        std::string name;
     };
+
+    // Frames' buffers go round, sparing a fresh allocation and its page
+    // faults per frame.
+    std::shared_ptr<Frame> spareFrame() {
+        std::lock_guard g(spareLock_);
+        if (spare_.empty()) return std::make_shared<Frame>();
+        std::shared_ptr<Frame> frame = std::move(spare_.back());
+        spare_.pop_back();
+        return frame;
+    }
+    void giveBack(const std::shared_ptr<Frame>& frame) {
+        std::lock_guard g(spareLock_);
+        spare_.push_back(frame);
+    }
 
     static void copyPixels(GWorldPtr image, Frame& frame) {
         PixMapHandle pm = GetGWorldPixMap(image);
@@ -148,36 +132,6 @@ private:
         const size_t rowBytes = size_t(GetPixRowBytes(pm));
         for (int v = 0; v < frame.height; ++v)
             std::memcpy(&frame.pixels[size_t(v) * row], src + size_t(v) * rowBytes, row);
-    }
-
-    void work() {
-        while (true) {
-            std::unique_ptr<Frame> frame;
-            bool skip = false;  // once a frame has failed, the rest are not worth writing
-            {
-                std::unique_lock g(lock_);
-                changed_.wait(g, [&] { return !queue_.empty() || stopping_; });
-                if (queue_.empty()) return;
-                frame = std::move(queue_.front());
-                queue_.pop_front();
-                ++busy_;
-                skip = failed_;
-            }
-            std::string why;
-            const bool ok = skip || PlatformWritePNG((tempDir_ / frame->name).string(), frame->pixels.data(),
-                                                     frame->width, frame->height, frame->width * 4, &why,
-                                                     compression_);
-            std::lock_guard g(lock_);
-            // The first frame in order that failed is the one reported.
-            if (!ok && frame->index < failedIndex_) {
-                failedIndex_ = frame->index;
-                error_ = "cannot write " + (dir_ / frame->name).string() + ": " + why;
-                failed_ = true;
-            }
-            spare_.push_back(std::move(frame));
-            --busy_;
-            changed_.notify_all();
-        }
     }
 
     // Every target is checked before the first move; a file already there
@@ -243,17 +197,9 @@ private:
     fs::path pattern_, dir_, tempDir_;
     PNGCompression compression_;
     std::vector<std::string> names_;  // the writing thread's own, read by Finish
-
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<std::unique_ptr<Frame>> queue_;
-    std::vector<std::unique_ptr<Frame>> spare_;
-    unsigned made_ = 0, maxFrames_ = 0, busy_ = 0;
-    bool stopping_ = false;
-    bool failed_ = false;
-    size_t failedIndex_ = SIZE_MAX;
-    std::string error_;
-    std::vector<std::thread> workers_;
+    std::mutex spareLock_;
+    std::vector<std::shared_ptr<Frame>> spare_;
+    std::unique_ptr<WorkQueue> queue_;
 };
 
 }  // namespace

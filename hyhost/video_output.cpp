@@ -10,6 +10,7 @@
 
 #include "picture_convert.h"
 #include "png_sequence.h"
+#include "work_queue.h"
 #include "platform/TemporaryFile.h"
 
 extern "C" {
@@ -54,6 +55,7 @@ namespace {
 class EncodedFile : public VideoOutput {
 public:
     ~EncodedFile() override {
+        encoder_.reset();  // before what its jobs use
         avformat_free_context(format_);
         if (io_) av_freep(&io_->buffer);
         avio_context_free(&io_);
@@ -96,6 +98,7 @@ public:
             return false;
         }
         packet_ = av_packet_alloc();
+        encoder_ = std::make_unique<WorkQueue>(1, 2);
         return packet_ != nullptr;
     }
 
@@ -113,11 +116,23 @@ public:
             return false;
         }
         picture->pts = frames_++;
-        if (!encode(video_, videoStream_, picture, error)) return false;
-        return !audio_ || writeSound(audio, error);
+        // The encoder works behind on a thread of its own while the next
+        // frame is converted. The reference keeps the picture from being
+        // reused until the encoder is done with it.
+        std::shared_ptr<AVFrame> queued(av_frame_clone(picture), [](AVFrame* f) { av_frame_free(&f); });
+        if (!queued) {
+            error = "out of memory";
+            return false;
+        }
+        return encoder_->Submit(
+            [this, queued, sound = audio](std::string& why) {
+                return encode(video_, videoStream_, queued.get(), why) && (!audio_ || writeSound(sound, why));
+            },
+            error);
     }
 
     bool Finish(std::string& error) override {
+        if (!encoder_->Wait(error)) return false;
         if (audio_) {
             if (!drainSound(true, error)) return false;
             if (!encode(audio_, audioStream_, nullptr, error)) return false;
@@ -350,6 +365,7 @@ private:
     int frameSize_ = 1024;
     int64_t frames_ = 0;
     int64_t samples_ = 0;
+    std::unique_ptr<WorkQueue> encoder_;  // one thread: frames are encoded in order
 };
 
 }  // namespace

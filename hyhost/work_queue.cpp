@@ -1,0 +1,62 @@
+// work_queue.cpp - a mutex, a condition and a queue; each job runs unlocked.
+#include "work_queue.h"
+
+WorkQueue::WorkQueue(unsigned threads, unsigned limit) : limit_(limit < 1 ? 1 : limit) {
+    for (unsigned i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back([this] { work(); });
+}
+
+WorkQueue::~WorkQueue() {
+    {
+        std::lock_guard g(lock_);
+        stopping_ = true;
+        queue_.clear();
+        changed_.notify_all();
+    }
+    for (std::thread& t : threads_) t.join();
+}
+
+bool WorkQueue::Submit(Job job, std::string& error) {
+    std::unique_lock g(lock_);
+    changed_.wait(g, [&] { return inFlight_ < limit_ || failed_; });
+    if (failed_) {
+        error = error_;
+        return false;
+    }
+    queue_.push_back({submitted_++, std::move(job)});
+    ++inFlight_;
+    changed_.notify_all();
+    return true;
+}
+
+bool WorkQueue::Wait(std::string& error) {
+    std::unique_lock g(lock_);
+    changed_.wait(g, [&] { return inFlight_ == 0; });
+    if (failed_) error = error_;
+    return !failed_;
+}
+
+void WorkQueue::work() {
+    while (true) {
+        Queued next;
+        bool skip = false;
+        {
+            std::unique_lock g(lock_);
+            changed_.wait(g, [&] { return !queue_.empty() || stopping_; });
+            if (stopping_) return;
+            next = std::move(queue_.front());
+            queue_.pop_front();
+            skip = failed_;
+        }
+        std::string why;
+        const bool ok = skip || next.job(why);
+        next.job = nullptr;  // what the job held goes before the next one is let in
+        std::lock_guard g(lock_);
+        if (!ok && next.number < failedNumber_) {
+            failed_ = true;
+            failedNumber_ = next.number;
+            error_ = why;
+        }
+        --inFlight_;
+        changed_.notify_all();
+    }
+}

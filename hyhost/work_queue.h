@@ -1,0 +1,54 @@
+// work_queue.h - jobs run behind the caller on threads of their own, a
+// bounded number in flight. With one thread they run in the order given.
+// The first failure in that order is the one reported, and jobs given after
+// it are dropped unrun: once a render has failed, the rest is not worth
+// doing.
+#ifndef HYHOST_WORK_QUEUE_H
+#define HYHOST_WORK_QUEUE_H
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class WorkQueue {
+public:
+    // A job; false with a message when it failed.
+    using Job = std::function<bool(std::string& error)>;
+
+    // threads run the jobs; at most limit are queued or running at once.
+    WorkQueue(unsigned threads, unsigned limit);
+    ~WorkQueue();  // waits for the running jobs; queued ones are dropped
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    // Waits for room, then queues the job. False (with the failure's message)
+    // once a job has failed.
+    bool Submit(Job job, std::string& error);
+    // Waits until every job given has run; false with the first failure's message.
+    bool Wait(std::string& error);
+
+private:
+    struct Queued {
+        uint64_t number;
+        Job job;
+    };
+    void work();
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Queued> queue_;
+    unsigned limit_, inFlight_ = 0;
+    uint64_t submitted_ = 0;
+    bool stopping_ = false;
+    bool failed_ = false;
+    uint64_t failedNumber_ = UINT64_MAX;
+    std::string error_;
+    std::vector<std::thread> threads_;  // last: they start when the rest is ready
+};
+
+#endif
