@@ -257,4 +257,75 @@ TEST_F(ConfigureSession, AFailedCheckOfTheScriptEndsWithItsLineAndSavesNothing) 
     EXPECT_NE(RunTool("zorprefs", "show", prefs).output.find("slider 2 (magenta):  50"), std::string::npos);
 }
 
+bool HaveXvfb() { return HaveProgram("xvfb-run"); }
+
+// The display's own libraries (the X client, D-Bus) keep caches until the
+// process ends; leak checks of the window itself run headless.
+const std::string kUnderXvfb =
+    "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x800x24' ";
+
+TEST_F(ConfigureSession, TheSameScriptWorksTheWindowInRealWindowsUnderXvfb) {
+    if (!HaveXvfb())
+        GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth): the settings window in SDL2 "
+                        "windows is not tested here";
+    const fs::path prefs = Prefs("xvfb"), shots = root_ / "xvfb-shots";
+    const std::string script = WriteText(root_ / "xvfb.script",
+                                         "expect-window configNTSC\n"
+                                         "drag-control Sldr 2 to 75 steps 8\n"
+                                         "expect-text Lgnd 2 \"75%\"\n"
+                                         "choose Medi 1 HD\n"
+                                         "expect-window configHD\n"
+                                         "expect-value Sldr 2 75\n"
+                                         "screenshot hd\n"
+                                         "key Return\n");
+    const RunResult r = RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " " +
+                                 Quote(BinDir() + "/hyhost") + " configure " + Clip() + " --ui window --script " +
+                                 Quote(script) + " --screenshots " + Quote(shots));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("(window backend)"), std::string::npos) << r.output;
+    const std::string shown = RunTool("zorprefs", "show", prefs).output;
+    EXPECT_NE(shown.find("slider 2 (magenta):  75"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("video format:        HD (3)"), std::string::npos) << shown;
+    // The screenshot is read back from the SDL window: the HD window, drawn.
+    const Picture hd(shots / "hd.png");
+    ASSERT_TRUE(hd.gw);
+    EXPECT_GT(hd.w, 960);
+}
+
+// "right 0.674074" from zorprefs show; -1 when it is not there.
+double Fraction(const std::string& shown, const std::string& edge) {
+    const size_t at = shown.find(edge + " ");
+    return at == std::string::npos ? -1 : std::atof(shown.c_str() + at + edge.size() + 1);
+}
+
+TEST_F(ConfigureSession, APersonAtAnXDisplayDragsASliderAndACornerWithShiftAndPressesReturn) {
+    if (!HaveXvfb() || !HaveProgram("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both): the settings "
+                        "window through a real X server is not tested here";
+    std::string shown, log;
+    int status = -1;
+    // Input through a real X server is timed by the session script; on a
+    // loaded machine a step can be missed, so a session is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const fs::path prefs = Prefs("person");
+        const RunResult r = RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " sh " +
+                                     Quote(SourceDir() + "/tests/configure/xperson_session.sh") + " " +
+                                     Quote(BinDir() + "/hyhost") + " " + Clip() + " " + Quote(root_ / "person.txt"));
+        status = r.status;
+        log = r.output + ReadText(root_ / "person.txt");
+        shown = RunTool("zorprefs", "show", prefs).output;
+        if (status == 0 && shown.find("slider 2 (magenta):  100") != std::string::npos &&
+            Fraction(shown, "right") < 0.9)
+            break;
+    }
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("(window backend)"), std::string::npos) << log;
+    EXPECT_NE(shown.find("slider 2 (magenta):  100"), std::string::npos) << shown;
+    // Shift kept the proportions of the rectangle at mouse-down, the preview's.
+    const double right = Fraction(shown, "right"), bottom = Fraction(shown, "bottom");
+    EXPECT_GT(right, 0.5) << shown;
+    EXPECT_LT(right, 0.9) << shown;
+    EXPECT_NEAR(right, bottom, 0.01) << shown;
+}
+
 }  // namespace
