@@ -42,6 +42,10 @@ constexpr int64_t kSeekAhead = 48;
 // count for small packets, by bytes for raw video's big ones.
 constexpr size_t kMaxQueuedPackets = 512;
 constexpr size_t kMaxQueuedPacketBytes = size_t(32) << 20;
+// Threads decoding pictures. Each holds pictures of its own, so one per
+// core would cost a 1080p render a hundred megabytes more than four do,
+// and four keep ahead of the plug-in.
+constexpr int kPictureThreads = 4;
 // A frame rate beyond this is a timestamp resolution, not the clip's rate.
 constexpr double kMaxFrameRate = 240;
 // An image sequence plays at FFmpeg's rate for them.
@@ -217,7 +221,8 @@ private:
         return true;
     }
 
-    bool openDecoder(const AVCodecParameters* par, AVCodecContext*& ctx, std::string& error) {
+    bool openDecoder(const AVCodecParameters* par, AVCodecContext*& ctx, std::string& error,
+                     int threads = kPictureThreads) {
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
         if (!codec) {
             error = "no decoder for the pictures of " + info_.name;
@@ -228,7 +233,7 @@ private:
             error = "cannot set up the decoder for " + info_.name;
             return false;
         }
-        ctx->thread_count = 0;  // as many as the machine has
+        ctx->thread_count = threads;
         const int r = avcodec_open2(ctx, codec, nullptr);
         if (r < 0) {
             error = "cannot open the decoder for " + info_.name + ": " + avError(r);
@@ -239,7 +244,7 @@ private:
 
     bool openAudio() {
         std::string ignored;
-        if (!openDecoder(format_->streams[audioIndex_]->codecpar, audio_, ignored)) return false;
+        if (!openDecoder(format_->streams[audioIndex_]->codecpar, audio_, ignored, 0)) return false;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, kAudioRate, &audio_->ch_layout,
                                 audio_->sample_fmt, audio_->sample_rate, 0, nullptr) < 0)
