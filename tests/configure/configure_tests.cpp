@@ -232,6 +232,11 @@ TEST_F(ConfigureSession, TheScrubberCoversTheClipFromTheFrameClickedOnToItsEnd) 
          "drag-control ClpS 1 to 7 steps 1\n"
          "expect-text ClpM 1 \"7/7\"\n",
          {"4 720x480", "5 720x480", last + " 720x480"}},
+        {"on the last frame, nothing further", kClipFrames - 1,
+         "expect-text ClpM 1 \"0/0\"\n"
+         "click-control Adva 1\n"
+         "expect-text ClpM 1 \"0/0\"\n",
+         {last + " 720x480"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
