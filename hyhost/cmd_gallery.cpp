@@ -15,6 +15,7 @@
 #include "platform/Backend.h"
 #include "platform/ColorPickerDialog.h"
 #include "platform/CoreFoundation.h"
+#include "platform/Resources.h"
 #include "platform/Toolkit.h"
 
 namespace {
@@ -226,7 +227,7 @@ int RunGallery(int argc, char** argv) {
         else if (a == "--screenshots") ok = value(options.screenshotDir);
         else if (a == "--bundle") ok = value(bundlePath);
         else {
-            std::fprintf(stderr, "hyhost gallery: unknown option '%s'\n\n%s", a.c_str(), kUsage);
+            std::fprintf(stderr, "hyhost gallery: unknown option '%s'\n\n%s", platform::PrintableText(a).c_str(), kUsage);
             return kExitUsage;
         }
         if (!ok) {
@@ -242,8 +243,8 @@ int RunGallery(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(options.screenshotDir, ec);
         if (ec) {
-            std::fprintf(stderr, "hyhost gallery: cannot make %s: %s\n", options.screenshotDir.c_str(),
-                         ec.message().c_str());
+            std::fprintf(stderr, "hyhost gallery: cannot make %s: %s\n",
+                         platform::PrintableText(options.screenshotDir).c_str(), ec.message().c_str());
             return kExitBadOutput;
         }
     }
@@ -254,7 +255,8 @@ int RunGallery(int argc, char** argv) {
     }
     gGallery.bundle = openBundle(bundlePath);
     if (!gGallery.bundle) {
-        std::fprintf(stderr, "hyhost gallery: cannot open %s: %s\n", bundlePath.c_str(), CFBundleLastError());
+        std::fprintf(stderr, "hyhost gallery: cannot open %s: %s\n", platform::PrintableText(bundlePath).c_str(),
+                     platform::PrintableText(CFBundleLastError()).c_str());
         StopToolkitBackend();
         return kExitBadBundle;
     }

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 total=${ZOR_FUZZ_SECONDS:-60}
-targets=(fuzz_resfile fuzz_save2config)
+targets=(fuzz_resfile fuzz_save2config fuzz_layout)
 per_target=$(( total / ${#targets[@]} ))
 (( per_target > 0 )) || per_target=1
 

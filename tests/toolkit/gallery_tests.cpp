@@ -109,6 +109,20 @@ TEST(Gallery, RefusesBadCommandLines) {
     EXPECT_NE(out.find("unknown backend"), std::string::npos) << out;
 }
 
+// Garbage given to the gallery comes back escaped: no byte of it reaches
+// the terminal as it is (an escape sequence could retitle or clear it).
+TEST(Gallery, GarbageIsEchoedEscaped) {
+    const auto dir = TempDir("garbage");
+    const std::string garbage = "\x1b]0;owned\x07\x1b[2J\xff\xfe";
+    const std::string script = WriteFile(dir / "bad.script", garbage + " 1 2\n");
+    for (const std::string& args : {"--script " + script, "--script " + script + " '--" + garbage + "'"}) {
+        std::string out;
+        EXPECT_NE(RunCommand(BinDir() + "/hyhost gallery " + args, &out), 0);
+        EXPECT_EQ(out.find_first_of("\x1b\x07\xff"), std::string::npos) << out;
+        EXPECT_NE(out.find("\\x1B]0;owned\\x07"), std::string::npos) << out;
+    }
+}
+
 // The documented tour in real windows: the same session as headless (an
 // alert does not take the script's next clicks), with screenshots read back
 // from the windows.

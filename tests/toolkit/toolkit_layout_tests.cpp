@@ -84,6 +84,15 @@ TEST(ToolkitLayout, BrokenLayoutsNameFileAndLine) {
         {"<window name=\"w\" bounds=\"0 0 10 10\"/>\n<window name=\"w\" bounds=\"0 0 10 10\"/>", 3, "a second window"},
         {"<window name=\"w\" bounds=\"0 0 10 10\">\n<button/></window>", 3, "unexpected <button>"},
         {"<window name=\"w\" bounds=\"0 0 10 10\">\n</nib>", 2, "not well-formed"},
+        // Sizes no screen has, also where right - left no longer fits 16 bits.
+        {"<window name=\"w\" bounds=\"-32768 0 32767 10\"/>", 2, "a window of 65535 x 10 pixels is larger than any screen"},
+        {"<window name=\"w\" bounds=\"0 0 32767 32767\"/>", 2, "larger than any screen (at most 16384 a side)"},
+        {"<window name=\"w\" bounds=\"0 -20000 100 0\"/>", 2, "a window of 100 x 20000"},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"-32768 0 32767 10\"/></window>", 3,
+         "outside its window"},
+        // The file's garbage bytes come back escaped, not as they are.
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"d\x1b[2J\xff\" bounds=\"0 0 1 1\"/></window>", 3,
+         "unknown control kind \"d\\x1B[2J\\xFF\""},
     };
     const auto dir = TempDir("broken");
     for (const Case& c : cases) {
@@ -99,6 +108,11 @@ TEST(ToolkitLayout, BrokenLayoutsNameFileAndLine) {
     IBNibRef nib = nullptr;
     EXPECT_EQ(CreateNibReferenceWithPath(notNib.c_str(), &nib), kToolkitLayoutBrokenErr);
     EXPECT_EQ(CreateNibReferenceWithPath((dir / "absent.nib").c_str(), &nib), fnfErr);
+    // The largest window there may be is still made.
+    WindowRef big = WindowFromLayout("<nib><window name=\"w\" bounds=\"-100 0 16284 1\"/></nib>");
+    ASSERT_TRUE(big);
+    DisposeWindow(big);
+    EXPECT_EQ(NewToolkitWindow("code", "Code", 16385, 10), nullptr);
 }
 
 TEST(ToolkitLayout, MissingWindowAndUnregisteredClassFail) {

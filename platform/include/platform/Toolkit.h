@@ -230,6 +230,10 @@ typedef uint16_t WindowRegionCode;
 enum : WindowRegionCode { kWindowStructureRgn = 32, kWindowContentRgn = 33 };
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
 
+// No window is wider or taller than this: no screen is, and a port that
+// large would take gigabytes.
+constexpr int kToolkitMaxWindowSide = 16384;
+
 // Windows made in code (alerts, the colour picker): hidden, no controls;
 // centred over the window that takes input, else over the screen, and kept
 // on the screen.

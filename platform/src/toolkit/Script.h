@@ -74,9 +74,6 @@ void SetAlertScript(ScriptPlayer* player);
 OpaqueWindowPtr* WindowNamed(const std::string& name);
 // The window input goes to: the innermost modal one, else the front one.
 OpaqueWindowPtr* InputWindow();
-// Text for the terminal: control bytes and bytes that are not UTF-8 shown
-// as \xHH, so a garbage line cannot drive the terminal.
-std::string Printable(const std::string& bytes);
 
 }  // namespace toolkit
 

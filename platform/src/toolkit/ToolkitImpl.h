@@ -132,6 +132,9 @@ void MarkDirty(OpaqueWindowPtr* window);
 OpaqueWindowPtr* NewWindowRecord(const std::string& name, const std::string& title,
                                  const Rect& bounds);
 void SetLastError(const std::string& error);
+// Text for the terminal: control bytes and bytes that are not UTF-8 shown
+// as \xHH, so a garbage line cannot drive the terminal; UTF-8 text stays.
+std::string Printable(const std::string& bytes);
 
 // ---- events (events.cpp) ----
 // Runs `work` now, or when the handler chains that are running have returned.

@@ -150,7 +150,7 @@ ControlSpec readControl(const tinyxml2::XMLElement* e, const Rect& windowBounds)
     c.id.id = intAttr(e, "id", 0);
     c.command = codeAttr(e, "command");
     c.bounds = boundsAttr(e);
-    const int16_t w = windowBounds.right - windowBounds.left, h = windowBounds.bottom - windowBounds.top;
+    const int w = windowBounds.right - windowBounds.left, h = windowBounds.bottom - windowBounds.top;
     if (c.bounds.right > w || c.bounds.bottom > h || c.bounds.left < 0 || c.bounds.top < 0)
         fail(e, "the control's bounds lie outside its window");
     c.text = macRoman(e->Attribute("text"));
@@ -206,6 +206,11 @@ WindowSpec readWindow(const tinyxml2::XMLElement* e) {
     w.bounds = boundsAttr(e);
     if (w.bounds.right == w.bounds.left || w.bounds.bottom == w.bounds.top)
         fail(e, "a window cannot be empty");
+    const int width = w.bounds.right - w.bounds.left, height = w.bounds.bottom - w.bounds.top;
+    if (width > kToolkitMaxWindowSide || height > kToolkitMaxWindowSide)
+        fail(e, "a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels is larger than any screen (at most " + std::to_string(kToolkitMaxWindowSide) +
+                    " a side)");
     std::set<std::pair<OSType, int32_t>> ids;
     for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
         if (std::strcmp(c->Name(), "control"))
@@ -221,7 +226,7 @@ WindowSpec readWindow(const tinyxml2::XMLElement* e) {
 OpaqueIBNibRef* readNib(const std::string& path, OSStatus* err) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        toolkit::SetLastError("cannot open layout " + path + ": " + std::strerror(errno));
+        toolkit::SetLastError(toolkit::Printable("cannot open layout " + path + ": " + std::strerror(errno)));
         *err = fnfErr;
         return nullptr;
     }
@@ -247,7 +252,8 @@ OpaqueIBNibRef* readNib(const std::string& path, OSStatus* err) {
         *err = noErr;
         return nib.release();
     } catch (const LayoutError& e) {
-        toolkit::SetLastError(path + ":" + std::to_string(e.line) + ": " + e.message);
+        // The file's own bytes may be anything: shown escaped.
+        toolkit::SetLastError(toolkit::Printable(path + ":" + std::to_string(e.line) + ": " + e.message));
         std::fprintf(stderr, "layout error: %s\n", ToolkitLastError());
         *err = kToolkitLayoutBrokenErr;
         return nullptr;
@@ -286,7 +292,7 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName,
     if (!bundle || !nibName || !outNibRef) return paramErr;
     const std::string name = nibName->utf8;
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-        toolkit::SetLastError("bad nib name \"" + name + "\"");
+        toolkit::SetLastError(toolkit::Printable("bad nib name \"" + name + "\""));
         *outNibRef = nullptr;
         return paramErr;
     }
@@ -305,7 +311,7 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
     for (const WindowSpec& w : nibRef->windows)
         if (w.name == name->utf8) spec = &w;
     if (!spec) {
-        toolkit::SetLastError(nibRef->path + ": no window named \"" + name->utf8 + "\"");
+        toolkit::SetLastError(toolkit::Printable(nibRef->path + ": no window named \"" + name->utf8 + "\""));
         return kIBCarbonRuntimeCantFindObject;
     }
     // Every class must be there before anything is made.
@@ -315,9 +321,9 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
         if (c.kind != kToolkitCustom) continue;
         classes.back() = toolkit::FindClass(c.classID);
         if (!classes.back()) {
-            toolkit::SetLastError(nibRef->path + ":" + std::to_string(c.line) + ": window \"" +
-                                  spec->name + "\": control class \"" + c.classID +
-                                  "\" is not registered");
+            toolkit::SetLastError(toolkit::Printable(nibRef->path + ":" + std::to_string(c.line) + ": window \"" +
+                                                     spec->name + "\": control class \"" + c.classID +
+                                                     "\" is not registered"));
             return errUnknownControl;
         }
     }

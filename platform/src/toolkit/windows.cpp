@@ -67,7 +67,7 @@ extern "C" {
 
 WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width,
                            int16_t height) {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0 || width > kToolkitMaxWindowSide || height > kToolkitMaxWindowSide) return nullptr;
     // Centred over the window it belongs to (the one taking input), a little
     // above the middle; over the screen when there is none; on the screen.
     int screenW = 1280, screenH = 800;
