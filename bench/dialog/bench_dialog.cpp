@@ -4,7 +4,8 @@
 // rendered anew and the clip control redrawn into the window's port. Timed
 // headless (the step the plug-in does), and in an SDL window with the step
 // shown on the screen when there is a display (xvfb-run -a bench_dialog).
-// References in the same run: the effect alone, and memcpy of the frame.
+// Its preview part alone, and as references in the same run the effect
+// alone and memcpy of the frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -152,6 +153,14 @@ void BM_SliderStepHDShownInSDLWindow(benchmark::State& state) {
     }
 }
 
+// The preview part of the step alone: the effect and the clip control's
+// redraw, without the slider, its label and the reference image.
+void BM_PreviewRedrawHD(benchmark::State& state) {
+    OpenWindow window(ToolkitBackendOptions{});
+    if (!window.Error().empty()) return state.SkipWithError(window.Error().c_str());
+    for (auto _ : state) ReRenderAndBlit();
+}
+
 // The effect alone over the HD preview: the part of the step that must
 // touch every pixel.
 void BM_PreviewEffectHD(benchmark::State& state) {
@@ -184,6 +193,7 @@ void BM_MemcpyFrameHD(benchmark::State& state) {
 
 BENCHMARK(BM_SliderStepHD)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SliderStepHDShownInSDLWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewRedrawHD)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewEffectHD)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyFrameHD)->Unit(benchmark::kMillisecond);
 
