@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchImages.h"
 #include "PixelBlendReference.h"
 #include "RatioReporter.h"
 #include "pixel_blend.h"
@@ -24,17 +25,6 @@ struct Pair {
     GWorldPtr source = nullptr, dest = nullptr;
 };
 
-GWorldPtr patterned(int16_t width, int16_t height, int seed) {
-    const Rect bounds{0, 0, height, width};
-    GWorldPtr g = nullptr;
-    NewGWorld(&g, 32, &bounds, nullptr, nullptr, 0);
-    PixMapHandle pm = GetGWorldPixMap(g);
-    auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm));
-    for (int v = 0; v < height; ++v)
-        for (int h = 0; h < width * 4; ++h) base[v * GetPixRowBytes(pm) + h] = uint8_t(h * 7 + v * 3 + seed);
-    return g;
-}
-
 // Sources of sw x sh, destinations of 1920x1080.
 std::vector<Pair>& pairs(int16_t sw, int16_t sh) {
     static std::map<int, std::vector<Pair>> sets;
@@ -42,7 +32,7 @@ std::vector<Pair>& pairs(int16_t sw, int16_t sh) {
     if (set.empty()) {
         const size_t bytes = size_t(1920) * 1080 * 4 + size_t(sw) * sh * 4;
         for (size_t i = 0; i < std::max<size_t>(4, kBytesInFlight / bytes); ++i)
-            set.push_back({patterned(sw, sh, int(i)), patterned(1920, 1080, int(i) * 5)});
+            set.push_back({PatternedImage(sw, sh, int(i)), PatternedImage(1920, 1080, int(i) * 5)});
     }
     return set;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchImages.h"
 #include "PixelCMYReference.h"
 #include "RatioReporter.h"
 #include "effect/pixeleffect.h"
@@ -27,15 +28,9 @@ struct FrameSet {
         const size_t frameBytes = size_t(width) * height * 4;
         const size_t count = std::max<size_t>(4, kBytesInFlight / (2 * frameBytes));
         for (size_t i = 0; i < count; ++i) {
-            GWorldPtr s = nullptr, d = nullptr;
-            NewGWorld(&s, 32, &bounds, nullptr, nullptr, 0);
+            GWorldPtr d = nullptr;
             NewGWorld(&d, 32, &bounds, nullptr, nullptr, 0);
-            PixMapHandle pm = GetGWorldPixMap(s);
-            auto* base = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm));
-            for (int v = 0; v < height; ++v)
-                for (int h = 0; h < width * 4; ++h)
-                    base[v * GetPixRowBytes(pm) + h] = uint8_t(h * 7 + v * 3 + i);
-            sources.push_back(s);
+            sources.push_back(PatternedImage(width, height, int(i)));
             dests.push_back(d);
         }
         rect = bounds;

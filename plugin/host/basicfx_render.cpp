@@ -58,6 +58,38 @@ int16_t FadeOpacity(const EffectData& theData, int32_t renderFrame, int32_t fram
     return int16_t(opacity);
 }
 
+// Whether the effect may write the output frame itself instead of a
+// scratch image that is then copied there whole. It may when that copy
+// would be plain: the fetched frame at the origin (else the effect leaves
+// the scratch image a copy of it) and the size of the output frame, which
+// is frameRect exactly, wholly inside the clip that copy would meet, and
+// the two images' pixels apart.
+bool EffectCanDrawIntoOutput(GWorldPtr sourceFrame, const HYPluginParams* params) {
+    const Rect fetched = GetPortRect(sourceFrame);
+    const Rect output = GetPortRect(params->frame);
+    const Rect& target = params->frameRect;
+    if (fetched.top != 0 || fetched.left != 0 || !EqualRect(&output, &target) ||
+        !EqualRect(&fetched, &target))
+        return false;
+    CGrafPtr current = nullptr;
+    GetGWorld(&current, nullptr);
+    if (current == params->frame) {
+        Rect clip;
+        GetClip(&clip);
+        if (clip.top > target.top || clip.left > target.left || clip.bottom < target.bottom ||
+            clip.right < target.right)
+            return false;
+    }
+    PixMapHandle from = GetGWorldPixMap(sourceFrame), to = GetGWorldPixMap(params->frame);
+    const auto fromBase = reinterpret_cast<uintptr_t>(GetPixBaseAddr(from));
+    const auto toBase = reinterpret_cast<uintptr_t>(GetPixBaseAddr(to));
+    if (!fromBase || !toBase) return false;
+    const auto rows = uintptr_t(target.bottom - target.top);
+    const uintptr_t fromEnd = fromBase + uintptr_t(GetPixRowBytes(from)) * rows;
+    const uintptr_t toEnd = toBase + uintptr_t(GetPixRowBytes(to)) * rows;
+    return fromEnd <= toBase || toEnd <= fromBase;
+}
+
 HYPluginResult ResultForImageError(QDErr theErr) {
     return theErr == memFullErr ? kPluginOutOfMemory : kPluginFailed;
 }
@@ -195,9 +227,14 @@ HYPluginResult ApplyEffect(GWorldPtr sourceFrame, HYPluginParams* params) {
     theData->effectGWorld = scratch;
     if (!scratch) return ResultForImageError(theErr == noErr ? QDErr(memFullErr) : theErr);
 
-    CopyImageRect(sourceFrame, scratch, GetPortRect(sourceFrame), bounds);
-    ApplyLineArtEffect(sourceFrame, scratch, params);
-    CopyImageRect(scratch, params->frame, bounds, params->frameRect);
+    if (EffectCanDrawIntoOutput(sourceFrame, params)) {
+        // The same pixels as through the scratch image, without its two copies.
+        ApplyLineArtEffect(sourceFrame, params->frame, params);
+    } else {
+        CopyImageRect(sourceFrame, scratch, GetPortRect(sourceFrame), bounds);
+        ApplyLineArtEffect(sourceFrame, scratch, params);
+        CopyImageRect(scratch, params->frame, bounds, params->frameRect);
+    }
 
     DisposeGWorld(scratch);
     theData->effectGWorld = nullptr;

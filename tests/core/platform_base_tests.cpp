@@ -82,6 +82,24 @@ TEST(GWorld, PaddedRowsBoundsAndPixelState) {
     DisposeGWorld(b);
 }
 
+// Pixels of disposed images may be kept for the next image of their size:
+// that image still reads as new, whatever the last one held.
+TEST(GWorld, AnImageMadeAfterOneOfItsSizeWasDisposedIsZero) {
+    const Rect bounds{0, 0, 270, 480};
+    for (int round = 0; round < 3; ++round) {
+        GWorldPtr gw = nullptr;
+        ASSERT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr);
+        PixMapHandle pm = GetGWorldPixMap(gw);
+        const size_t bytes = size_t(GetPixRowBytes(pm)) * 270;
+        const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm));
+        size_t nonZero = 0;
+        for (size_t i = 0; i < bytes; ++i) nonZero += base[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << "round " << round;
+        std::memset(GetPixBaseAddr(pm), 0xA5, bytes);
+        DisposeGWorld(gw);
+    }
+}
+
 namespace {
 
 GWorldPtr filled(int16_t w, int16_t h, uint32_t (*value)(int, int)) {

@@ -1,6 +1,8 @@
 // gworld.cpp - offscreen images, pixel maps and the current port.
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "PortImpl.h"
 
@@ -31,6 +33,77 @@ bool injectedFailure(OSErr* err) {
     return true;
 }
 
+// The pixels of disposed offscreen images, kept for the next image of the
+// same size: a render makes and disposes of the same few images every
+// frame, and fresh memory of a frame's size costs its page faults each
+// time. A kept block is zeroed again when it is handed out, so an image
+// reads as new whether it was made or reused. Small images are not kept,
+// and the pool holds a few blocks at most. Images are made on more than one
+// thread (a host decodes ahead), hence the lock. Under AddressSanitizer
+// nothing is kept, so that a use after DisposeGWorld is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOR_KEEP_PIXELS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOR_KEEP_PIXELS 0
+#endif
+#endif
+#ifndef ZOR_KEEP_PIXELS
+#define ZOR_KEEP_PIXELS 1
+#endif
+
+class PixelPool {
+public:
+    static constexpr size_t kSmallest = 64u << 10;
+    static constexpr size_t kMostBlocks = 4;
+    static constexpr size_t kMostBytes = 128u << 20;
+
+    std::unique_ptr<char[]> take(size_t bytes) {
+        if (!ZOR_KEEP_PIXELS || bytes < kSmallest) return nullptr;
+        std::lock_guard guard(lock_);
+        for (size_t i = 0; i < blocks_.size(); ++i)
+            if (blocks_[i].bytes == bytes) {
+                std::unique_ptr<char[]> found = std::move(blocks_[i].pixels);
+                held_ -= bytes;
+                blocks_.erase(blocks_.begin() + ptrdiff_t(i));
+                return found;
+            }
+        return nullptr;
+    }
+
+    // Keeps the block, or lets it go when it is small or the pool is full
+    // (the oldest block makes room for a newer one).
+    void give(std::unique_ptr<char[]> pixels, size_t bytes) {
+        if (!ZOR_KEEP_PIXELS || bytes < kSmallest || bytes > kMostBytes) return;
+        std::lock_guard guard(lock_);
+        while (!blocks_.empty() && (blocks_.size() >= kMostBlocks || held_ + bytes > kMostBytes)) {
+            held_ -= blocks_.front().bytes;
+            blocks_.erase(blocks_.begin());
+        }
+        blocks_.push_back({std::move(pixels), bytes});
+        held_ += bytes;
+    }
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> pixels;
+        size_t bytes;
+    };
+    std::mutex lock_;
+    std::vector<Block> blocks_;
+    size_t held_ = 0;
+};
+
+PixelPool& pixelPool() {
+    static PixelPool* pool = new PixelPool;  // outlives every image, at exit too
+    return *pool;
+}
+
+size_t storageBytes(const PixMap& pm) {
+    const int height = pm.bounds.bottom - pm.bounds.top;
+    return size_t(pm.rowBytes) * size_t(height > 0 ? height : 0);
+}
+
 }  // namespace
 
 namespace platform {
@@ -42,7 +115,8 @@ OpaqueGrafPort* NewPortForPixels(const Rect& bounds, bool isOffscreen) {
     if (!port) return nullptr;
     const int32_t rowBytes = PaddedRowBytes(width);
     const size_t bytes = size_t(rowBytes) * size_t(height > 0 ? height : 0);
-    port->storage.reset(new (std::nothrow) char[bytes ? bytes : 1]);
+    if (isOffscreen) port->storage = pixelPool().take(bytes);
+    if (!port->storage) port->storage.reset(new (std::nothrow) char[bytes ? bytes : 1]);
     if (!port->storage) {
         delete port;
         return nullptr;
@@ -60,6 +134,8 @@ OpaqueGrafPort* NewPortForPixels(const Rect& bounds, bool isOffscreen) {
 void DisposePort(OpaqueGrafPort* port) {
     if (!port) return;
     if (gCurrentPort == port) gCurrentPort = nullptr;
+    if (port->isOffscreen && port->storage && port->pixMap.baseAddr == port->storage.get())
+        pixelPool().give(std::move(port->storage), storageBytes(port->pixMap));
     delete port;
 }
 
