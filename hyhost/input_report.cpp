@@ -24,16 +24,16 @@ void InputReport::MergeDamage(const InputReport& other) {
 std::string InputReport::TimingSummary(Rational rate) const {
     std::string joined;
     if (joins > 0)
-        joined = "the clip's clock starts again " + count(joins, "time", "times") + " (parts joined end to end); "
-                 "its parts follow one another";
+        joined = "the clip's clock starts again at " + count(joins, "place", "places") +
+                 ", as in recordings joined end to end, and its parts play one after the other";
     if (repeated == 0 && dropped == 0 && wentBack == 0) return joined;
     if (!joined.empty()) joined += "; ";
     char fps[32];
     std::snprintf(fps, sizeof fps, "%.6g", rate.Value());
     std::string text = joined + "the clip's pictures are not evenly timed";
-    if (wentBack > 0) text += " (its timestamps go back " + count(wentBack, "time", "times") + ")";
-    text += "; to keep " + std::string(fps) + " frames a second, " + count(repeated, "frame repeats", "frames repeat") +
-            " the picture before and " + count(dropped, "picture was", "pictures were") + " left out";
+    if (wentBack > 0) text += ", its timestamps go back at " + count(wentBack, "place", "places");
+    text += ": to keep " + std::string(fps) + " frames a second, " + count(repeated, "frame repeats", "frames repeat") +
+            " the picture before it and " + count(dropped, "picture was", "pictures were") + " left out";
     return text;
 }
 

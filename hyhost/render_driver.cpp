@@ -293,9 +293,9 @@ int RunRenderJob(RenderJob& job) {
     if (!CheckContract(session, blocksBefore, hs.debug) && exitCode == kExitOK) exitCode = kExitContract;
 
     if (exitCode == kExitOK || exitCode == kExitContract) {
-        std::fprintf(stderr, "hyhost: wrote %lld frames to %s\n", (long long)hs.frames, job.output.path.c_str());
         const std::string timing = input.TimingSummary(clip.frameRate);
-        if (!timing.empty()) std::fprintf(stderr, "hyhost: %s\n", timing.c_str());
+        std::fprintf(stderr, "hyhost: wrote %lld frames to %s%s%s%s\n", (long long)hs.frames, job.output.path.c_str(),
+                     timing.empty() ? "" : " (", timing.c_str(), timing.empty() ? "" : ")");
         if (input.Damaged())
             std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(), input.DamageSummary(hs.frames).c_str());
         if (hs.stats) {

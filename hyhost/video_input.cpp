@@ -12,7 +12,6 @@
 // that fail to decode, decode with errors, or are missing are counted, not
 // hidden. Sound is kept in a queue from the first sample still needed.
 #include <deque>
-#include <map>
 #include <filesystem>
 
 #include "frame_source.h"
@@ -58,11 +57,13 @@ constexpr int kMaxErrorsInARow = 1000;
 // jump back, or far on, shifts the rest of the file to follow on.
 class TimestampStitcher {
 public:
-    void Reset(const AVFormatContext* f) {
+    // Jumps are looked for in the video stream's times only, so that every
+    // reading of the clip finds the same ones; the shift applies to all.
+    void Reset(const AVFormatContext* f, int videoIndex) {
         enabled_ = f->iformat && (f->iformat->flags & AVFMT_TS_DISCONT);
+        video_ = videoIndex;
         offset_ = 0;
-        next_.clear();
-        last_.clear();
+        seen_ = false;
     }
     int64_t Joins() const { return joins_; }
 
@@ -70,19 +71,17 @@ public:
     void Mend(AVPacket* p, const AVStream* s) {
         if (!enabled_) return;
         const AVRational us = AV_TIME_BASE_Q;
-        if (p->dts != AV_NOPTS_VALUE) {
+        if (p->dts != AV_NOPTS_VALUE && p->stream_index == video_) {
             int64_t dts = av_rescale_q(p->dts, s->time_base, us) + offset_;
-            auto next = next_.find(p->stream_index);
-            if (next != next_.end()) {
-                const int64_t delta = dts - next->second;
-                if (delta < -kJump || delta > kJump || dts + kBack < last_[p->stream_index]) {
-                    offset_ -= delta;
-                    dts -= delta;
-                    ++joins_;
-                }
+            const int64_t delta = dts - next_;
+            if (seen_ && (delta < -kJump || delta > kJump || dts + kBack < last_)) {
+                offset_ -= delta;
+                dts -= delta;
+                ++joins_;
             }
-            last_[p->stream_index] = dts;
-            next_[p->stream_index] = dts + av_rescale_q(p->duration, s->time_base, us);
+            seen_ = true;
+            last_ = dts;
+            next_ = dts + av_rescale_q(p->duration, s->time_base, us);
         }
         const int64_t shift = av_rescale_q(offset_, us, s->time_base);
         if (p->dts != AV_NOPTS_VALUE) p->dts += shift;
@@ -93,9 +92,12 @@ private:
     static constexpr int64_t kJump = 10 * int64_t(AV_TIME_BASE);  // FFmpeg's tools' threshold
     static constexpr int64_t kBack = AV_TIME_BASE / 10;
     bool enabled_ = false;
+    int video_ = -1;
     int64_t offset_ = 0;  // microseconds added to every time from here on
     int64_t joins_ = 0;
-    std::map<int, int64_t> next_, last_;  // by stream: the next time expected, the last seen
+    bool seen_ = false;   // a video time has been seen since the start or a seek
+    int64_t next_ = 0;    // the video time expected next, and the last one seen
+    int64_t last_ = 0;
 };
 
 // A decoded picture and the frames of the clip it covers.
@@ -194,7 +196,7 @@ private:
         const bool even = vs->nb_frames > 0 && av_cmp_q(vs->avg_frame_rate, vs->r_frame_rate) == 0 &&
                           av_cmp_q(vs->avg_frame_rate, rate_) == 0 &&
                           !(format_->iformat->flags & AVFMT_TS_DISCONT);
-        stitcher_.Reset(format_);
+        stitcher_.Reset(format_, videoIndex_);
         info_.frameCount = even ? vs->nb_frames : measureFrames(error);
         if (!error.empty()) return false;
         if (info_.frameCount <= 0) {
@@ -262,7 +264,7 @@ private:
             if (int(i) != videoIndex_) f->streams[i]->discard = AVDISCARD_ALL;
         int64_t end = 0;
         TimestampStitcher stitcher;
-        stitcher.Reset(f);
+        stitcher.Reset(f, videoIndex_);
         AVPacket* p = av_packet_alloc();
         while (p && av_read_frame(f, p) >= 0) {
             if (p->stream_index == videoIndex_) {
@@ -394,7 +396,7 @@ private:
         // the clip: such a clip is read again from its start.
         const int64_t ts = joins_ > 0 ? origin_ : origin_ + av_rescale_q(n, AVRational{rate_.den, rate_.num}, timeBase_);
         const int r = av_seek_frame(format_, videoIndex_, ts, AVSEEK_FLAG_BACKWARD);
-        stitcher_.Reset(format_);
+        stitcher_.Reset(format_, videoIndex_);
         if (r < 0 && n > 0) {
             error = "cannot seek to frame " + std::to_string(n) + " of " + info_.name + ": " + avError(r);
             return false;

@@ -43,8 +43,10 @@ protected:
               Ffmpeg("-f lavfi -i " + pattern + ":duration=6 -vf \"select='lt(n\\,60)+gte(n\\,120)*not(mod(n\\,3))'\" "
                      "-fps_mode vfr -c:v libx264 -pix_fmt yuv420p " + Q(root_ / "vfr.mp4")) &&
               // Two recordings joined end to end: the clock starts again.
-              Ffmpeg("-f lavfi -i " + pattern + ":duration=1 -c:v mpeg2video " + Q(root_ / "a.ts")) &&
-              Ffmpeg("-f lavfi -i " + pattern + ":duration=1 -vf negate -c:v mpeg2video " + Q(root_ / "b.ts")) &&
+              Ffmpeg("-f lavfi -i " + pattern + ":duration=1 -f lavfi -i sine=duration=1 -c:v mpeg2video " +
+                     Q(root_ / "a.ts")) &&
+              Ffmpeg("-f lavfi -i " + pattern + ":duration=1 -f lavfi -i sine=duration=1 -vf negate -c:v mpeg2video " +
+                     Q(root_ / "b.ts")) &&
               Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25:duration=0.4 " + Q(root_ / "seq/in_%04d.png"));
         if (!ok_) return;
         fs::remove(root_ / "seq/in_0005.png");
