@@ -170,6 +170,17 @@ TEST_F(ToolkitScriptSteps, EachStepHasItsEffect) {
     }
 }
 
+// Steps after the session's end would pass unseen: they are named.
+TEST_F(ToolkitScriptSteps, StepsLeftAtTheEndAreNamed) {
+    Run("command Quit\n\nexpect-value Sldr 1 99");
+    ::testing::internal::CaptureStderr();
+    StopToolkitBackend();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("steps.script:3: not played: the session ended with 2 steps of the script left"),
+              std::string::npos)
+        << said;
+}
+
 // Regular-expression text for a message taken literally.
 std::string Literal(const std::string& s) {
     std::string out;
