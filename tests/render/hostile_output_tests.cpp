@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,8 @@ fs::path HostileOutput::root_;
 
 struct Case {
     const char* what;
-    // Prepares the case's folder; gives the command line (a render).
+    // Prepares the case's folder; gives the command line (a render), or
+    // nothing where the machine cannot set the case up.
     std::function<std::string(const fs::path& dir)> setup;
     int status;
     const char* message;  // in standard error; empty for none wanted
@@ -198,15 +200,36 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          5, "o_0003.png",
          [](const fs::path& dir) {
              for (int n : {1, 2, 4, 5})
-                 EXPECT_EQ(ReadAll(dir / ("o_000" + std::to_string(n) + ".png")), "old " + std::to_string(n)) << n;
+                 EXPECT_TRUE(ReadAll(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
+                     << "o_000" << n << ".png was replaced";
              EXPECT_TRUE(fs::is_directory(dir / "o_0003.png"));
+         }},
+        {"a sequence whose third file cannot be moved aside puts back the first two",
+         [&](const fs::path& dir) -> std::string {
+             for (int n = 1; n <= 5; ++n) std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
+             // An immutable file cannot be renamed, even by its owner: the
+             // third move fails after the first two were made.
+             if (Shell("chattr +i " + Q(dir / "o_0003.png"), dir).status != 0) return "";
+             return render + Q(clip) + small + " -o " + Q(dir / "o_%04d.png");
+         },
+         5, "o_0003.png",
+         [](const fs::path& dir) {
+             std::system(("chattr -i " + Q(dir / "o_0003.png") + " 2>/dev/null").c_str());
+             for (int n = 1; n <= 5; ++n)
+                 EXPECT_TRUE(ReadAll(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
+                     << "o_000" << n << ".png was replaced";
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path dir = root_ / "cases" / c.what / "sub";
         fs::create_directories(dir);
-        const ShellResult r = Shell(c.setup(dir), root_);
+        const std::string command = c.setup(dir);
+        if (command.empty()) {
+            std::printf("skipped (this file system or user cannot do it): %s\n", c.what);
+            continue;
+        }
+        const ShellResult r = Shell(command, root_);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (*c.message) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
