@@ -262,6 +262,31 @@ TEST_F(ConfigureSession, AFailedCheckOfTheScriptEndsWithItsLineAndSavesNothing) 
     EXPECT_NE(RunTool("zorprefs", "show", prefs).output.find("slider 2 (magenta):  50"), std::string::npos);
 }
 
+TEST_F(ConfigureSession, HelpHandsTheBundlesManualToTheViewerAndTheWindowStaysOpen) {
+    const fs::path prefs = Prefs("help"), opened = root_ / "opened.txt";
+    fs::remove(opened);
+    const std::string viewer = WriteText(root_ / "viewer.sh", "#!/bin/sh\nprintf '%s' \"$1\" > " +
+                                                                  Quote(opened.string() + ".part") + " && mv " +
+                                                                  Quote(opened.string() + ".part") + " " +
+                                                                  Quote(opened) + "\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    const RunResult r = RunShell("ZOR_OPENER=" + Quote(viewer) + " XDG_CONFIG_HOME=" + Quote(prefs) + " " +
+                                 Quote(BinDir() + "/hyhost") + " configure " + Clip() + " --ui headless --script " +
+                                 Quote(WriteText(root_ / "help.script", "expect-window configNTSC\n"
+                                                                        "click-control Help 1\n"
+                                                                        "expect-window configNTSC\n"
+                                                                        "key Escape\n")));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Cannot locate manual"), std::string::npos) << r.output;
+    // The viewer runs on its own; give it a moment to say what it was given.
+    for (int i = 0; i < 100 && !fs::exists(opened); ++i) usleep(50 * 1000);
+    ASSERT_TRUE(fs::exists(opened)) << "the viewer was not started";
+    const fs::path manual = ReadText(opened);
+    ASSERT_TRUE(fs::exists(manual)) << manual;
+    EXPECT_EQ(fs::canonical(manual), fs::canonical(fs::path(BinDir()) / "Zorvane.bundle/Contents/Resources/manual.pdf"));
+    EXPECT_EQ(ReadText(manual).substr(0, 5), "%PDF-");
+}
+
 bool HaveXvfb() { return HaveProgram("xvfb-run"); }
 
 // The display's own libraries (the X client, D-Bus) keep caches until the
