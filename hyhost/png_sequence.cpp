@@ -74,7 +74,7 @@ public:
         }
         tempDir_ = dir;
         const unsigned workers = WorkerCount();
-        queue_ = std::make_unique<WorkQueue>(workers, workers + 2);
+        queue_ = std::make_unique<WorkQueue>(workers, workers + 2, "hyhost-png");
         return true;
     }
 

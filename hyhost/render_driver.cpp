@@ -2,6 +2,8 @@
 // of the plug-in's side of the contract afterwards.
 #include "render_driver.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -45,7 +47,9 @@ private:
 // back for the next frames.
 class EncoderThread {
 public:
-    explicit EncoderThread(VideoOutput& output) : output_(output), worker_([this] { run(); }) {}
+    explicit EncoderThread(VideoOutput& output) : output_(output), worker_([this] { run(); }) {
+        pthread_setname_np(worker_.native_handle(), "hyhost-output");
+    }
     ~EncoderThread() {
         Close();
         for (GWorldPtr image : free_) DisposeGWorld(image);

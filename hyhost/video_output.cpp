@@ -98,7 +98,7 @@ public:
             return false;
         }
         packet_ = av_packet_alloc();
-        encoder_ = std::make_unique<WorkQueue>(1, 2);
+        encoder_ = std::make_unique<WorkQueue>(1, 2, "hyhost-encode");
         return packet_ != nullptr;
     }
 

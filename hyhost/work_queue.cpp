@@ -1,8 +1,13 @@
 // work_queue.cpp - a mutex, a condition and a queue; each job runs unlocked.
 #include "work_queue.h"
 
-WorkQueue::WorkQueue(unsigned threads, unsigned limit) : limit_(limit < 1 ? 1 : limit) {
-    for (unsigned i = 0; i < (threads < 1 ? 1 : threads); ++i) threads_.emplace_back([this] { work(); });
+#include <pthread.h>
+
+WorkQueue::WorkQueue(unsigned threads, unsigned limit, const char* name) : limit_(limit < 1 ? 1 : limit) {
+    for (unsigned i = 0; i < (threads < 1 ? 1 : threads); ++i) {
+        threads_.emplace_back([this] { work(); });
+        pthread_setname_np(threads_.back().native_handle(), name);
+    }
 }
 
 WorkQueue::~WorkQueue() {

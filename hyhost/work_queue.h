@@ -21,7 +21,8 @@ public:
     using Job = std::function<bool(std::string& error)>;
 
     // threads run the jobs; at most limit are queued or running at once.
-    WorkQueue(unsigned threads, unsigned limit);
+    // The threads bear the name (15 characters at most) in tools like top.
+    WorkQueue(unsigned threads, unsigned limit, const char* name);
     ~WorkQueue();  // waits for the running jobs; queued ones are dropped
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
