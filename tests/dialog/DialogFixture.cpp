@@ -1,7 +1,9 @@
 // DialogFixture.cpp - see DialogFixture.h.
 #include "DialogFixture.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -51,8 +53,17 @@ void DialogTest::Click(const std::string& script, int32_t firstFrame) {
     ToolkitBackendOptions options;
     options.scriptText = script;
     options.screenshotDir = ShotsDir().string();
+    // ZOR_DIALOG_UI=window plays the same scripts in SDL2 windows.
+    if (const char* ui = std::getenv("ZOR_DIALOG_UI")) options.ui = ui;
     std::string error;
-    ASSERT_TRUE(StartToolkitBackend(options, &error)) << error;
+    // The window backend now and then fails to get the display back when it
+    // is started again in one process: try it a few times.
+    bool started = StartToolkitBackend(options, &error);
+    for (int attempt = 0; !started && options.ui == "window" && attempt < 20; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        started = StartToolkitBackend(options, &error);
+    }
+    ASSERT_TRUE(started) << error;
     // What the custom button does, on the test's own configuration.
     const int16_t width = config_->mediaType == cMediaPAL ? 720 : config_->mediaType == cMediaHD ? 960 : 720;
     const int16_t height = config_->mediaType == cMediaPAL ? 576 : config_->mediaType == cMediaHD ? 540 : 480;

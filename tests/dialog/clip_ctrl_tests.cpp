@@ -151,6 +151,7 @@ TEST_F(ClipTracking, ACornerDragIsTheTotalTravelFromMouseDown) {
     // Out and back: the resize is worked out afresh at every step.
     Click("drag-control Clip 1 from " + At(s.right, s.bottom) + " to " + At(s.right + 60, s.bottom + 40) +
           " steps 5\n"
+          "screenshot drag\n"
           "command 'ok  '\n");
     Rect expected = s;
     expected.right = int16_t(expected.right + 60);

@@ -20,6 +20,7 @@ bool SameSettings(const pluginDataRec& a, const pluginDataRec& b) {
 }
 
 std::vector<int32_t> Fetches(const FakeHost& host) {  // after the click's own frame
+    if (host.framesRequested.empty()) return {};
     return std::vector<int32_t>(host.framesRequested.begin() + 1, host.framesRequested.end());
 }
 
