@@ -59,11 +59,20 @@ bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
     return true;
 }
 
-bool OutputsSpareTheInput(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
-                          const std::string& trace) {
+bool CheckOutputTargets(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
+                        const std::string& trace) {
     if (!trace.empty() && trace != "-") targets.push_back(trace);
     std::string error;
-    if (CheckTargetsAreNotInputs(InputFiles(input, frameCount), targets, error)) return true;
-    std::fprintf(stderr, "hyhost: %s\n", error.c_str());
-    return false;
+    if (!CheckTargetsAreNotInputs(InputFiles(input, frameCount), targets, error)) {
+        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        return false;
+    }
+    for (const std::string& path : targets) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "hyhost: cannot write %s: a folder of that name is in the way\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
 }

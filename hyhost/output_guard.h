@@ -1,6 +1,7 @@
 // output_guard.h - a render must never write over what it reads: the clip
 // (or the frames of an image sequence) under another name, through a
 // symbolic or hard link, included. The check compares files, not names.
+// And a target a render cannot replace is found before the render.
 #ifndef HYHOST_OUTPUT_GUARD_H
 #define HYHOST_OUTPUT_GUARD_H
 
@@ -19,10 +20,11 @@ std::vector<std::string> InputFiles(const std::string& input, int64_t frameCount
 bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
                               const std::vector<std::string>& targets, std::string& error);
 
-// What a command does with both: its targets (outputs, and the --trace file
-// unless it is "-" or empty) against the files of its input. Prints why
-// and gives false when one of them is an input.
-bool OutputsSpareTheInput(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
-                          const std::string& trace);
+// Before a command does any work: its targets (outputs, and the --trace
+// file unless it is "-" or empty) may not be files of its input, nor
+// folders, which would fail the render only at its end. Prints why and
+// gives false when one is.
+bool CheckOutputTargets(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
+                        const std::string& trace);
 
 #endif

@@ -191,6 +191,16 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          },
          5, "in_0001.png is the input",
          [](const fs::path& dir) { EXPECT_TRUE(ReadAll(dir / "in_0001.png") == ReadAll(dir / "frame1.txt")); }},
+        {"a video target that is a folder is refused before the render",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "out.mp4");
+             return render + Q(clip) + small + " --trace " + Q(dir / "trace.txt") + " -o " + Q(dir / "out.mp4");
+         },
+         5, "a folder of that name is in the way",
+         [](const fs::path& dir) {
+             EXPECT_TRUE(fs::is_directory(dir / "out.mp4"));
+             EXPECT_FALSE(fs::exists(dir / "trace.txt")) << "the render ran";
+         }},
         {"a sequence whose third file cannot be replaced",
          [&](const fs::path& dir) {
              for (int n : {1, 2, 4, 5}) std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
