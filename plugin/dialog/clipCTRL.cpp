@@ -17,6 +17,17 @@ DialogControlClass lgClipClass = {};
 const RGBColor cWhite = {0xFFFF, 0xFFFF, 0xFFFF};
 const RGBColor cBlack = {0, 0, 0};
 
+// The square of side 2 x cHandleSize about corner i of theRect: top-left,
+// top-right, bottom-left, bottom-right.
+Rect HandleSquare(const Rect& theRect, int i) {
+    const int16_t h = (i == 0 || i == 2) ? theRect.left : theRect.right;
+    const int16_t v = (i < 2) ? theRect.top : theRect.bottom;
+    Rect square;
+    SetRect(&square, int16_t(h - cHandleSize), int16_t(v - cHandleSize), int16_t(h + cHandleSize),
+            int16_t(v + cHandleSize));
+    return square;
+}
+
 void ResetClipToWindow(WindowRef theWindow) {
     Rect thePortRect;
     GetPortBounds(GetWindowPort(theWindow), &thePortRect);
@@ -116,14 +127,8 @@ OSStatus ClipCtrlControlHandler(EventHandlerCallRef, EventRef theEvent, void*) {
 // ---- hit test ----------------------------------------------------------------
 
 ControlPartCode IsHandleHit(const Rect& theRect, Point theLoc) {
-    const Point corners[4] = {{theRect.top, theRect.left},
-                              {theRect.top, theRect.right},
-                              {theRect.bottom, theRect.left},
-                              {theRect.bottom, theRect.right}};
     for (int i = 0; i < 4; ++i) {
-        Rect square;
-        SetRect(&square, int16_t(corners[i].h - cHandleSize), int16_t(corners[i].v - cHandleSize),
-                int16_t(corners[i].h + cHandleSize), int16_t(corners[i].v + cHandleSize));
+        const Rect square = HandleSquare(theRect, i);
         if (PtInRect(theLoc, &square)) return ControlPartCode(cClipTopLeft + i);
     }
     return PtInRect(theLoc, &theRect) ? cClipInside : cClipNoPart;
@@ -156,14 +161,8 @@ void DrawFrameContents(WindowRef theWindow, const Rect& destRect) {
 
 void DrawHandles(const Rect& theRect) {
     PenMode(srcOr);
-    const Point corners[4] = {{theRect.top, theRect.left},
-                              {theRect.top, theRect.right},
-                              {theRect.bottom, theRect.left},
-                              {theRect.bottom, theRect.right}};
-    for (const Point& corner : corners) {
-        Rect square;
-        SetRect(&square, int16_t(corner.h - cHandleSize), int16_t(corner.v - cHandleSize),
-                int16_t(corner.h + cHandleSize), int16_t(corner.v + cHandleSize));
+    for (int i = 0; i < 4; ++i) {
+        Rect square = HandleSquare(theRect, i);
         RGBForeColor(&cBlack);
         FrameOval(&square);
         InsetRect(&square, 1, 1);

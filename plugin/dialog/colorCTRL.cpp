@@ -45,12 +45,9 @@ OSStatus ColorBoxControlHandler(EventHandlerCallRef, EventRef theEvent, void*) {
         case kEventControlDraw:
             DrawColorBox(theControl);
             return noErr;
-        case kEventControlHitTest: {
-            const Rect bounds = GetControlBox(theControl);
-            const Point theMouse = EventMouseLocation(theEvent);
-            SetEventControlPart(theEvent, PtInRect(theMouse, &bounds) ? 1 : 0);
+        case kEventControlHitTest:
+            AnswerHitTestInBounds(theControl, theEvent);
             return noErr;
-        }
         case kEventControlHit:
             PickBoxColor(theControl);
             // Not handled, chosen or not: the window gets the box's command.

@@ -73,6 +73,13 @@ void SetEventControlPart(EventRef theEvent, ControlPartCode thePart) {
                       &thePart);
 }
 
+void AnswerHitTestInBounds(ControlRef theControl, EventRef theEvent) {
+    Rect bounds;
+    GetControlBounds(theControl, &bounds);
+    const Point theMouse = EventMouseLocation(theEvent);
+    SetEventControlPart(theEvent, PtInRect(theMouse, &bounds) ? 1 : 0);
+}
+
 Boolean IsControlDimmed(ControlRef theControl) {
     const uint16_t theHilite = GetControlHilite(theControl);
     return theHilite == kControlInactivePart || theHilite == kControlDisabledPart;

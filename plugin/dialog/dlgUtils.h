@@ -65,6 +65,8 @@ ControlRef EventControl(EventRef theEvent);
 Point EventMouseLocation(EventRef theEvent);
 UInt32 EventKeyModifiers(EventRef theEvent);
 void SetEventControlPart(EventRef theEvent, ControlPartCode thePart);
+// A hit test of a control that is one part: 1 inside its bounds, else 0.
+void AnswerHitTestInBounds(ControlRef theControl, EventRef theEvent);
 
 // The control's highlight says inactive or disabled: it draws nothing.
 Boolean IsControlDimmed(ControlRef theControl);

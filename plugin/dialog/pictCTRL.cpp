@@ -58,12 +58,9 @@ OSStatus PictureControlHandler(EventHandlerCallRef, EventRef theEvent, void*) {
         case kEventControlDraw:
             DrawPictureControl(theControl);
             return noErr;
-        case kEventControlHitTest: {
-            const Rect bounds = GetControlBox(theControl);
-            const Point theMouse = EventMouseLocation(theEvent);
-            SetEventControlPart(theEvent, PtInRect(theMouse, &bounds) ? 1 : 0);
+        case kEventControlHitTest:
+            AnswerHitTestInBounds(theControl, theEvent);
             return noErr;
-        }
         default:  // the hit goes on to the window
             return eventNotHandledErr;
     }
