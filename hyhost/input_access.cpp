@@ -52,6 +52,11 @@ std::string InputGuard::allowHint(const std::string& protocol) const {
     return "hyhost reads only the file it is given (allow it with --allow-protocols " + protocol + ")";
 }
 
+bool InputGuard::NamesProtocol(const std::string& path) {
+    const std::string protocol = protocolOf(path);
+    return !protocol.empty() && protocol != "file";
+}
+
 bool InputGuard::Resolve(const std::string& path, std::string& error) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {

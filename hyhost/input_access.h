@@ -26,6 +26,8 @@ public:
     // no file and names a protocol the user did not allow.
     bool Resolve(const std::string& path, std::string& error);
     const std::string& Url() const { return url_; }
+    // True when path starts with a protocol other than the plain file's.
+    static bool NamesProtocol(const std::string& path);
 
     // Opens the clip: probes its format, refuses one that would reach
     // further files unchecked, and opens it with the guard in place.

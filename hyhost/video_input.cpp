@@ -137,7 +137,8 @@ public:
             return false;
         }
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && ImageSequence::IsPattern(path)) return openSequence(path, error);
+        if (!std::filesystem::exists(path, ec) && ImageSequence::IsPattern(path) && !InputGuard::NamesProtocol(path))
+            return openSequence(path, error);
         if (!guard_.Resolve(path, error) || !guard_.OpenFormat(format_, error)) return false;
         return openClip(error);
     }

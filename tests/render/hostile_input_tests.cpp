@@ -12,6 +12,7 @@
 #include <string>
 
 #include "HyhostRun.h"
+#include "image_sequence.h"
 
 namespace fs = std::filesystem;
 
@@ -134,4 +135,43 @@ TEST_F(HostileInput, EachIsRefusedOrRenderedAsItsUserExpects) {
         }
         if (c.check && r.status == 0) c.check(dir);
     }
+}
+
+TEST(ImageSequencePattern, FindsItsOwnFilesAndKnowsTheGaps) {
+    const fs::path dir = fs::temp_directory_path() / ("zor-sequence-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"a_0001.png", "a_0002.png", "a_0004.png", "a_7.png", "a_00003.png", "a_0009.jpg",
+                             "100%_1.png", "100%_3.png", "b_1.png", "b_2.png", "b_10.png", "b_03.png"})
+        std::ofstream(dir / name) << "x";
+    fs::create_directories(dir / "a_0006.png");  // a folder is no frame
+    struct Case {
+        const char* pattern;
+        int64_t frames;           // from the lowest number to the highest; 0: refused
+        std::vector<int64_t> has;  // the frames that are there
+    };
+    const std::vector<Case> cases = {
+        {"a_%04d.png", 4, {0, 1, 3}},         // 7 and 00003 are not written as %04d writes them
+        {"100%%_%d.png", 3, {0, 2}},         // %% is a percent sign
+        {"b_%d.png", 10, {0, 1, 9}},          // 03 is not how %d writes 3
+        {"none_%04d.png", 0, {}},
+        {"a_%04d_%04d.png", 0, {}},           // two numbers
+        {"a_%4d.png", 0, {}},                 // padded with spaces: not a pattern here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        ImageSequence sequence;
+        std::string error;
+        const bool ok = sequence.Scan((dir / c.pattern).string(), error);
+        ASSERT_EQ(ok, c.frames > 0) << error;
+        if (!ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(sequence.FrameCount(), c.frames);
+        std::vector<int64_t> has;
+        for (int64_t f = 0; f < sequence.FrameCount(); ++f)
+            if (sequence.Has(f)) has.push_back(f);
+        EXPECT_EQ(has, c.has);
+    }
+    fs::remove_all(dir);
 }
