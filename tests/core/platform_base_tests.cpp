@@ -83,21 +83,69 @@ TEST(GWorld, PaddedRowsBoundsAndPixelState) {
 }
 
 // Pixels of disposed images may be kept for the next image of their size:
-// that image still reads as new, whatever the last one held.
-TEST(GWorld, AnImageMadeAfterOneOfItsSizeWasDisposedIsZero) {
+// that image still reads as new, whatever the last one held, whichever way
+// it is first reached.
+TEST(GWorld, AnImageMadeOnThePixelsOfADisposedOneReadsAsNew) {
     const Rect bounds{0, 0, 270, 480};
-    for (int round = 0; round < 3; ++round) {
+    const Rect part{10, 20, 30, 40};
+    const uint8_t black[4] = {255, 0, 0, 0};  // the pen's colour, opaque
+    uint32_t opaqueBlack;
+    std::memcpy(&opaqueBlack, black, 4);
+    auto scribble = [&] {  // an image of the size, disposed of full of 0xA5
         GWorldPtr gw = nullptr;
         ASSERT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr);
         PixMapHandle pm = GetGWorldPixMap(gw);
-        const size_t bytes = size_t(GetPixRowBytes(pm)) * 270;
-        const auto* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm));
-        size_t nonZero = 0;
-        for (size_t i = 0; i < bytes; ++i) nonZero += base[i] != 0;
-        EXPECT_EQ(nonZero, 0u) << "round " << round;
-        std::memset(GetPixBaseAddr(pm), 0xA5, bytes);
+        std::memset(GetPixBaseAddr(pm), 0xA5, size_t(GetPixRowBytes(pm)) * 270);
         DisposeGWorld(gw);
+    };
+    GWorldPtr other = NewTestImage(480, 270);
+    PixMapHandle otherMap = GetGWorldPixMap(other);
+    std::memset(GetPixBaseAddr(otherMap), 0x3C, size_t(GetPixRowBytes(otherMap)) * 270);
+    // Each way in, and what the corners of the image (outside `part`), a
+    // pixel inside `part` and the other image then hold.
+    struct Way {
+        const char* what;
+        void (*first)(GWorldPtr image, GWorldPtr other, const Rect& part);
+        uint32_t corners, other, inside;
+    };
+    const Way ways[] = {
+        {"the base address", [](GWorldPtr, GWorldPtr, const Rect&) {}, 0, 0x3C3C3C3Cu, 0},
+        {"copied from", [](GWorldPtr image, GWorldPtr to, const Rect&) {
+             Rect b;
+             GetPortBounds(image, &b);
+             CopyBits(GetPortBitMapForCopyBits(image), GetPortBitMapForCopyBits(to), &b, &b, srcCopy, nullptr);
+         }, 0, 0, 0},
+        {"a part copied in", [](GWorldPtr image, GWorldPtr from, const Rect& r) {
+             CopyBits(GetPortBitMapForCopyBits(from), GetPortBitMapForCopyBits(image), &r, &r, srcCopy, nullptr);
+         }, 0, 0x3C3C3C3Cu, 0x3C3C3C3Cu},
+        {"drawn into", [](GWorldPtr image, GWorldPtr, const Rect& r) {
+             CGrafPtr saved;
+             GDHandle device;
+             GetGWorld(&saved, &device);
+             SetGWorld(image, nullptr);
+             PaintRect(&r);
+             SetGWorld(saved, device);
+         }, 0, 0x3C3C3C3Cu, opaqueBlack},
+        {"copied in whole", [](GWorldPtr image, GWorldPtr from, const Rect&) {
+             Rect b;
+             GetPortBounds(image, &b);
+             CopyBits(GetPortBitMapForCopyBits(from), GetPortBitMapForCopyBits(image), &b, &b, srcCopy, nullptr);
+         }, 0x3C3C3C3Cu, 0x3C3C3C3Cu, 0x3C3C3C3Cu},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        scribble();
+        GWorldPtr gw = nullptr;
+        ASSERT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr);
+        way.first(gw, other, part);
+        EXPECT_EQ(PixelWordAt(other, 5, 5), way.other);
+        EXPECT_EQ(PixelWordAt(gw, 0, 0), way.corners);
+        EXPECT_EQ(PixelWordAt(gw, 479, 269), way.corners);
+        EXPECT_EQ(PixelWordAt(gw, 25, 15), way.inside);
+        DisposeGWorld(gw);
+        std::memset(GetPixBaseAddr(otherMap), 0x3C, size_t(GetPixRowBytes(otherMap)) * 270);
     }
+    DisposeGWorld(other);
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include "platform/QuickDraw.h"
 
 struct PixMap {
+    // Code outside gworld.cpp that reads or writes the pixels of a port it
+    // was handed goes through platform::ExposePixels first (see below).
     char* baseAddr = nullptr;
     int32_t rowBytes = 0;
     Rect bounds{};
@@ -22,6 +24,9 @@ struct OpaqueGrafPort {
     PixMap pixMap;
     std::unique_ptr<char[]> storage;  // the pixels, when the port owns them
     bool isOffscreen = true;
+    // A reused block of pixels is zeroed when someone first reaches the
+    // pixels, or not at all when they are first overwritten whole.
+    bool zeroPending = false;
 
     // drawing state
     RGBColor foreColor{0, 0, 0};
@@ -54,6 +59,18 @@ inline uint8_t* PixelAddress(const PixMap& pm, int h, int v) {
 inline int32_t PaddedRowBytes(int width) { return ((width * 4 + 31) & ~31) + 32; }
 
 OpaqueGrafPort* CurrentPort();
+
+// Every way to the pixels of an image passes here first (handing out the
+// base address, making the port current, CopyBits, contexts and files over
+// a port): an image made on reused pixels gets its zeros now.
+void ZeroPendingPixels(OpaqueGrafPort* port);
+inline void ExposePixels(OpaqueGrafPort* port) {
+    if (port && port->zeroPending) ZeroPendingPixels(port);
+}
+// The pixels are about to be overwritten whole: their zeros are not needed.
+inline void PixelsOverwritten(OpaqueGrafPort* port) {
+    if (port) port->zeroPending = false;
+}
 
 }  // namespace platform
 

@@ -28,6 +28,12 @@ void copySameSize(const PixMap& src, const PixMap& dst, const Rect& srcRect,
     const int right = std::min<int>(dstVisible.right, src.bounds.right - dh);
     const int top = std::max<int>(dstVisible.top, src.bounds.top - dv);
     const int bottom = std::min<int>(dstVisible.bottom, src.bounds.bottom - dv);
+    // A destination written whole from another image needs no zeros first.
+    const Rect& b = dst.bounds;
+    if (left == b.left && right == b.right && top == b.top && bottom == b.bottom && src.port != dst.port)
+        platform::PixelsOverwritten(dst.port);
+    else
+        platform::ExposePixels(dst.port);
     if (right <= left) return;
     const size_t rowLen = size_t(right - left) * 4;
     for (int v = top; v < bottom; ++v)
@@ -212,8 +218,11 @@ extern "C" void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rec
     if (current && &current->pixMap == dstBits) visible = intersect(visible, current->clipRect);
     if (visible.right <= visible.left || visible.bottom <= visible.top) return;
 
-    if (sw == dw && sh == dh)
+    platform::ExposePixels(srcBits->port);
+    if (sw == dw && sh == dh) {
         copySameSize(*srcBits, *dstBits, *srcRect, *dstRect, visible);
-    else
+    } else {
+        platform::ExposePixels(dstBits->port);
         copyScaled(*srcBits, *dstBits, *srcRect, *dstRect, visible);
+    }
 }

@@ -36,8 +36,10 @@ bool injectedFailure(OSErr* err) {
 // The pixels of disposed offscreen images, kept for the next image of the
 // same size: a render makes and disposes of the same few images every
 // frame, and fresh memory of a frame's size costs its page faults each
-// time. A kept block is zeroed again when it is handed out, so an image
-// reads as new whether it was made or reused. Small images are not kept,
+// time. A kept block is zeroed again before anyone reaches the pixels of
+// the image it is reused for (ExposePixels), and not at all when they are
+// first overwritten whole, so an image reads as new whether it was made or
+// reused, without zeroing pixels nobody reads. Small images are not kept,
 // and the pool holds a few blocks at most. Images are made on more than one
 // thread (a host decodes ahead), hence the lock. Under AddressSanitizer
 // nothing is kept, so that a use after DisposeGWorld is still caught.
@@ -116,12 +118,15 @@ OpaqueGrafPort* NewPortForPixels(const Rect& bounds, bool isOffscreen) {
     const int32_t rowBytes = PaddedRowBytes(width);
     const size_t bytes = size_t(rowBytes) * size_t(height > 0 ? height : 0);
     if (isOffscreen) port->storage = pixelPool().take(bytes);
-    if (!port->storage) port->storage.reset(new (std::nothrow) char[bytes ? bytes : 1]);
+    port->zeroPending = bool(port->storage);
     if (!port->storage) {
-        delete port;
-        return nullptr;
+        port->storage.reset(new (std::nothrow) char[bytes ? bytes : 1]);
+        if (!port->storage) {
+            delete port;
+            return nullptr;
+        }
+        std::memset(port->storage.get(), 0, bytes);
     }
-    std::memset(port->storage.get(), 0, bytes);
     port->pixMap.baseAddr = port->storage.get();
     port->pixMap.rowBytes = rowBytes;
     port->pixMap.bounds = bounds;
@@ -140,6 +145,11 @@ void DisposePort(OpaqueGrafPort* port) {
 }
 
 OpaqueGrafPort* CurrentPort() { return gCurrentPort; }
+
+void ZeroPendingPixels(OpaqueGrafPort* port) {
+    std::memset(port->pixMap.baseAddr, 0, storageBytes(port->pixMap));
+    port->zeroPending = false;
+}
 
 }  // namespace platform
 
@@ -172,7 +182,11 @@ PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld) {
     return offscreenGWorld ? &offscreenGWorld->pixMap : nullptr;
 }
 PixMapHandle GetPortPixMap(CGrafPtr port) { return port ? &port->pixMap : nullptr; }
-Ptr GetPixBaseAddr(PixMapHandle pm) { return pm ? pm->baseAddr : nullptr; }
+Ptr GetPixBaseAddr(PixMapHandle pm) {
+    if (!pm) return nullptr;
+    platform::ExposePixels(pm->port);
+    return pm->baseAddr;
+}
 int32_t GetPixRowBytes(PixMapHandle pm) { return pm ? pm->rowBytes : 0; }
 int16_t GetPixDepth(PixMapHandle pm) { return pm ? pm->pixelSize : 0; }
 
@@ -210,6 +224,7 @@ void GetGWorld(CGrafPtr* port, GDHandle* gdh) {
 }
 
 void SetGWorld(CGrafPtr port, GDHandle gdh) {
+    platform::ExposePixels(port);  // drawing may follow
     gCurrentPort = port;
     gCurrentDevice = gdh ? gdh : &gMainDevice;
 }
@@ -217,7 +232,10 @@ void SetGWorld(CGrafPtr port, GDHandle gdh) {
 void GetPort(GrafPtr* port) {
     if (port) *port = gCurrentPort;
 }
-void SetPort(GrafPtr port) { gCurrentPort = port; }
+void SetPort(GrafPtr port) {
+    platform::ExposePixels(port);
+    gCurrentPort = port;
+}
 GDHandle GetGDevice(void) { return gCurrentDevice; }
 GDHandle GetMainDevice(void) { return &gMainDevice; }
 

@@ -94,6 +94,7 @@ bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* e
         setError(error, path + ": no image");
         return false;
     }
+    platform::ExposePixels(port);
     const PixMap& pm = port->pixMap;
     return PlatformWritePNG(path, pm.baseAddr, pm.bounds.right - pm.bounds.left,
                             pm.bounds.bottom - pm.bounds.top, pm.rowBytes, error, compression);

@@ -290,6 +290,7 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* contextPtr) {
     if (!contextPtr) return paramErr;
     *contextPtr = nullptr;
     if (!port || !port->pixMap.baseAddr) return paramErr;
+    platform::ExposePixels(port);
     const Rect& b = port->pixMap.bounds;
     if (b.right <= b.left || b.bottom <= b.top) return paramErr;
     CGContext* ctx = newContext();
