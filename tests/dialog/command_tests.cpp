@@ -52,7 +52,9 @@ TEST_F(DialogTest, FrameButtonsStepWithinTheClipAndFetchItsFrames) {
 }
 
 TEST_F(DialogTest, SlidersChangeTheirSlotTheirLabelAndThePreview) {
-    Click("drag-control Sldr 2 to 75 steps 6\n"
+    config_->sliders[5] = 7;  // a spare slot: hidden, its label still set
+    Click("expect-text Lgnd 5 \"7%\"\n"
+          "drag-control Sldr 2 to 75 steps 6\n"
           "expect-text Lgnd 2 \"75%\"\n"
           "drag-control Sldr 3 to 0 steps 3\n"
           "expect-text Lgnd 3 \"0%\"\n"
@@ -146,6 +148,15 @@ TEST_F(DialogTest, WholeFrameAndKeepProportions) {
     EXPECT_EQ(r.bottom - r.top, 180);
     Click("click-control Keep 1\nexpect-value Keep 1 0\ncommand 'ok  '\n");
     EXPECT_FALSE(config_->keepProps);
+}
+
+TEST_F(DialogTest, AColourCommandTakesTheHiddenBoxsColour) {
+    config_->colors[2] = RGBColor{65535, 32768, 255};
+    Click("command Col2\nexpect-value Colr 2 16744448\ncommand 'ok  '\n");
+    // Through the box's packed value: the low byte of each channel goes.
+    EXPECT_EQ(config_->colors[2].red, 65280);
+    EXPECT_EQ(config_->colors[2].green, 32768);
+    EXPECT_EQ(config_->colors[2].blue, 0);
 }
 
 TEST_F(DialogTest, AboutOpensOverTheWindowAndChangesNothing) {
