@@ -14,39 +14,25 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "HyhostRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Hyhost() {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return std::string("'") + (dir ? dir : ".") + "/hyhost'";
-}
+std::string Hyhost() { return "'" + BinDir() + "/hyhost'"; }
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct ShellResult {
-    int status;
-    std::string err;
-};
-
 // A shell command line; its standard error is kept.
-ShellResult Shell(const std::string& cmd, const fs::path& scratch) {
+RunResult Shell(const std::string& cmd, const fs::path& scratch) {
     const fs::path err = scratch / "stderr.txt";
     const int raw = std::system((cmd + " >/dev/null 2>" + Q(err)).c_str());
-    ShellResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(err)};
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
     fs::remove(err);
     return r;
 }
@@ -70,7 +56,7 @@ protected:
     static void SetUpTestSuite() {
         root_ = fs::temp_directory_path() / ("zor-hostile-output-" + std::to_string(getpid()));
         fs::create_directories(root_);
-        const ShellResult r = Shell(Hyhost() + " render --frames 8 --size 96x64 -o " + Q(root_ / "clip.mp4"), root_);
+        const RunResult r = Shell(Hyhost() + " render --frames 8 --size 96x64 -o " + Q(root_ / "clip.mp4"), root_);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     static void TearDownTestSuite() { fs::remove_all(root_); }
@@ -91,10 +77,10 @@ struct Case {
 
 TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
     const fs::path clip = root_ / "clip.mp4";
-    const std::string clipBytes = ReadAll(clip);
+    const std::string clipBytes = ReadFile(clip);
     const std::string render = Hyhost() + " render ";
     const std::string small = " --frames 5 --size 96x64";
-    auto clipUntouched = [&](const fs::path&) { EXPECT_TRUE(ReadAll(clip) == clipBytes) << "the input was written"; };
+    auto clipUntouched = [&](const fs::path&) { EXPECT_TRUE(ReadFile(clip) == clipBytes) << "the input was written"; };
 
     const std::vector<Case> cases = {
         {"a link planted at the old temporary name",
@@ -107,7 +93,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          },
          0, "",
          [](const fs::path& dir) {
-             EXPECT_TRUE(ReadAll(dir / "victim") == "keep me") << "the link's target was written";
+             EXPECT_TRUE(ReadFile(dir / "victim") == "keep me") << "the link's target was written";
              EXPECT_GT(fs::file_size(dir / "out.mp4"), 1000u);
              EXPECT_FALSE(fs::is_symlink(dir / "out.mp4"));
              // The planted link is left as it was, and then cleared away.
@@ -136,7 +122,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          0, "",
          [](const fs::path& dir) {
              EXPECT_EQ(ModeOf(dir / "f_0002.png"), 0444u);
-             EXPECT_NE(ReadAll(dir / "f_0002.png"), "old");
+             EXPECT_NE(ReadFile(dir / "f_0002.png"), "old");
          }},
         {"the output is the input",
          [&](const fs::path&) { return render + Q(clip) + small + " -o " + Q(clip); }, 5, "is the input",
@@ -175,22 +161,22 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          }},
         {"a sequence written over its own frames",
          [&](const fs::path& dir) {
-             const ShellResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
+             const RunResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
              EXPECT_EQ(made.status, 0) << made.err;
-             std::ofstream(dir / "frame3.txt") << ReadAll(dir / "in_0003.png");
+             std::ofstream(dir / "frame3.txt") << ReadFile(dir / "in_0003.png");
              return render + Q(dir / "in_%04d.png") + " -o " + Q(dir / "in_%04d.png");
          },
          5, "in_0001.png is the input",
-         [](const fs::path& dir) { EXPECT_TRUE(ReadAll(dir / "in_0003.png") == ReadAll(dir / "frame3.txt")); }},
+         [](const fs::path& dir) { EXPECT_TRUE(ReadFile(dir / "in_0003.png") == ReadFile(dir / "frame3.txt")); }},
         {"a thumbnail written over a frame of its input",
          [&](const fs::path& dir) {
-             const ShellResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
+             const RunResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
              EXPECT_EQ(made.status, 0) << made.err;
-             std::ofstream(dir / "frame1.txt") << ReadAll(dir / "in_0001.png");
+             std::ofstream(dir / "frame1.txt") << ReadFile(dir / "in_0001.png");
              return Hyhost() + " thumbnail " + Q(dir / "in_%04d.png") + " -o " + Q(dir / "in_0001.png");
          },
          5, "in_0001.png is the input",
-         [](const fs::path& dir) { EXPECT_TRUE(ReadAll(dir / "in_0001.png") == ReadAll(dir / "frame1.txt")); }},
+         [](const fs::path& dir) { EXPECT_TRUE(ReadFile(dir / "in_0001.png") == ReadFile(dir / "frame1.txt")); }},
         {"a video target that is a folder is refused before the render",
          [&](const fs::path& dir) {
              fs::create_directories(dir / "out.mp4");
@@ -210,7 +196,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          5, "o_0003.png",
          [](const fs::path& dir) {
              for (int n : {1, 2, 4, 5})
-                 EXPECT_TRUE(ReadAll(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
+                 EXPECT_TRUE(ReadFile(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
                      << "o_000" << n << ".png was replaced";
              EXPECT_TRUE(fs::is_directory(dir / "o_0003.png"));
          }},
@@ -226,7 +212,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          [](const fs::path& dir) {
              std::system(("chattr -i " + Q(dir / "o_0003.png") + " 2>/dev/null").c_str());
              for (int n = 1; n <= 5; ++n)
-                 EXPECT_TRUE(ReadAll(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
+                 EXPECT_TRUE(ReadFile(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
                      << "o_000" << n << ".png was replaced";
          }},
     };
@@ -239,7 +225,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
             std::printf("skipped (this file system or user cannot do it): %s\n", c.what);
             continue;
         }
-        const ShellResult r = Shell(command, root_);
+        const RunResult r = Shell(command, root_);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (*c.message) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -272,7 +258,7 @@ TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
         kill(pid, sig);
         int raw = 0;
         ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-        const std::string err = ReadAll(dir.parent_path() / (std::to_string(sig) + ".err"));
+        const std::string err = ReadFile(dir.parent_path() / (std::to_string(sig) + ".err"));
         ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw) << "\n" << err;
         EXPECT_EQ(WEXITSTATUS(raw), 130) << err;
         EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
