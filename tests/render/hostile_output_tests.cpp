@@ -177,6 +177,12 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          },
          5, "in_0001.png is the input",
          [](const fs::path& dir) { EXPECT_TRUE(ReadFile(dir / "in_0001.png") == ReadFile(dir / "frame1.txt")); }},
+        {"a file size limit fails the render in words, not by the signal",
+         [&](const fs::path& dir) {
+             // 4 blocks of 512 bytes at most: the video (about 6 KB) runs past it.
+             return "ulimit -f 4 && exec " + render + Q(clip) + small + " -o " + Q(dir / "out.mp4");
+         },
+         5, "File too large", [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "out.mp4")); }},
         {"a video target that is a folder is refused before the render",
          [&](const fs::path& dir) {
              fs::create_directories(dir / "out.mp4");
