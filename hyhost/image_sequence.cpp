@@ -1,6 +1,7 @@
 // image_sequence.cpp - parsing the pattern, listing its folder, reading files.
 #include "image_sequence.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,17 +103,21 @@ bool ImageSequence::Scan(const std::string& pattern, std::string& error) {
     return true;
 }
 
-bool ImageSequence::Read(int64_t frame, std::vector<uint8_t>& bytes, std::string& error) const {
+int64_t ImageSequence::SizeOf(int64_t frame, std::string& error) const {
     const std::string file = PathOf(frame);
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec || size > kMaxImageBytes) {
         error = ec ? "cannot read " + file + ": " + ec.message() : file + " is too large for an image";
-        return false;
+        return -1;
     }
+    return int64_t(size);
+}
+
+bool ImageSequence::Read(int64_t frame, uint8_t* data, size_t size, std::string& error) const {
+    const std::string file = PathOf(frame);
     std::ifstream in(file, std::ios::binary);
-    bytes.resize(size_t(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
+    if (!in.read(reinterpret_cast<char*>(data), std::streamsize(size))) {
         error = "cannot read " + file;
         return false;
     }

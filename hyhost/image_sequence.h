@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <vector>
 
 class ImageSequence {
 public:
@@ -24,8 +23,11 @@ public:
     int64_t FrameCount() const { return numbers_.empty() ? 0 : *numbers_.rbegin() - *numbers_.begin() + 1; }
     bool Has(int64_t frame) const { return numbers_.count(*numbers_.begin() + frame) != 0; }
     std::string PathOf(int64_t frame) const;
-    // Reads a frame's file whole; false with a message.
-    bool Read(int64_t frame, std::vector<uint8_t>& bytes, std::string& error) const;
+    // The size of a frame's file; -1 with a message when it cannot be read
+    // or is too large for an image.
+    int64_t SizeOf(int64_t frame, std::string& error) const;
+    // Reads a frame's file of that size whole into data; false with a message.
+    bool Read(int64_t frame, uint8_t* data, size_t size, std::string& error) const;
 
 private:
     std::string nameOf(int64_t number) const;

@@ -528,21 +528,24 @@ private:
     // A sequence's next file as one packet, stamped with its frame; a
     // missing file is passed over (the frame before it stands in).
     bool nextImage(AVPacket*& out) {
-        while (nextFile_ < info_.frameCount && !sequence_->Has(nextFile_)) ++nextFile_;
-        if (nextFile_ >= info_.frameCount) return false;
-        const int64_t frame = nextFile_++;
-        std::string ignored;
-        if (!sequence_->Read(frame, imageBytes_, ignored) || imageBytes_.size() > size_t(INT32_MAX) ||
-            !(out = av_packet_alloc()) || av_new_packet(out, int(imageBytes_.size())) < 0) {
-            av_packet_free(&out);
-            lost_.insert(frame);
-            return nextImage(out);
+        for (; nextFile_ < info_.frameCount; ++nextFile_) {
+            if (!sequence_->Has(nextFile_)) continue;
+            const int64_t frame = nextFile_;
+            std::string ignored;
+            const int64_t size = sequence_->SizeOf(frame, ignored);
+            out = size >= 0 && size <= INT32_MAX ? av_packet_alloc() : nullptr;
+            if (!out || av_new_packet(out, int(size)) < 0 || !sequence_->Read(frame, out->data, size_t(size), ignored)) {
+                av_packet_free(&out);
+                lost_.insert(frame);  // unreadable: the frame before stands in
+                continue;
+            }
+            out->pts = out->dts = frame;
+            out->duration = 1;
+            out->flags |= AV_PKT_FLAG_KEY;
+            ++nextFile_;
+            return true;
         }
-        std::copy(imageBytes_.begin(), imageBytes_.end(), out->data);
-        out->pts = out->dts = frame;
-        out->duration = 1;
-        out->flags |= AV_PKT_FLAG_KEY;
-        return true;
+        return false;
     }
 
     // Reads one packet: video packets wait in a queue for the decoder,
@@ -634,7 +637,6 @@ private:
     ClipInfo info_;
     InputReport report_;
     std::unique_ptr<ImageSequence> sequence_;
-    std::vector<uint8_t> imageBytes_;
     int64_t nextFile_ = 0;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
