@@ -107,7 +107,10 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    static constexpr int kInFlight = 4;
+    // Images between the plug-in and the encoder. The encoding itself runs
+    // behind the conversion, so three keep the plug-in busy; a fourth only
+    // added 8 MB (1080p) to the peak, two slowed H.264 by a quarter.
+    static constexpr int kInFlight = 3;
     struct Job {
         GWorldPtr image;
         std::vector<float> sound;
