@@ -4,6 +4,7 @@
 // in through SDL's own event queue.
 #include <SDL.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "Script.h"
@@ -143,6 +144,7 @@ bool pushScripted(const ToolkitInput& in) {
 
 // A key the toolkit knows goes to the window that takes input.
 bool keyInput(const SDL_KeyboardEvent& key, ToolkitInput* out) {
+    if (key.repeat) return false;  // a held Return presses its button once
     for (const auto& k : kKeys)
         if (k.sdl == key.keysym.sym) {
             out->kind = ToolkitInput::kKey;
@@ -287,7 +289,15 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
                  "session or under xvfb-run, or use --ui headless";
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // With no session bus known (xvfb-run, ssh -X), D-Bus would start one of
+    // its own for SDL's input method helpers, which outlives us and, while it
+    // starts, now and then makes SDL's next X connection fail. Nothing here
+    // needs the bus; it is turned off for the start alone.
+    const bool noBus = !SDL_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) {
         *error = std::string("cannot open the display: ") + SDL_GetError();
         SDL_Quit();
         return false;
