@@ -77,6 +77,15 @@ public:
                     " from its name (try .mp4, .mkv or .mov, or out_%04d.png for images)";
             return false;
         }
+        // The muxer writes through the temporary file; one that opens files
+        // of its own (playlists, segments, numbered images) would write
+        // beside it, straight under the final names.
+        if (of->flags & AVFMT_NOFILE) {
+            error = "cannot write " + target_.string() + ": the " + of->name +
+                    " format writes files of its own; choose one that makes one file (.mp4, .mkv, .mov), "
+                    "or out_%04d.png for images";
+            return false;
+        }
         std::string why;
         if (!temp_.Create(target_.string(), target_.extension().string(), &why)) {
             error = "cannot write " + target_.string() + ": " + why;

@@ -183,6 +183,9 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
              return "ulimit -f 4 && exec " + render + Q(clip) + small + " -o " + Q(dir / "out.mp4");
          },
          5, "File too large", [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "out.mp4")); }},
+        {"a format that writes files of its own is refused",
+         [&](const fs::path& dir) { return render + Q(clip) + small + " -o " + Q(dir / "list.m3u8"); }, 5,
+         "writes files of its own", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
         {"a video target that is a folder is refused before the render",
          [&](const fs::path& dir) {
              fs::create_directories(dir / "out.mp4");
