@@ -49,6 +49,7 @@ int EnvInt(const char* name, int fallback) {
 struct Measure {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system, all threads
     double peakMiB = 0;
 };
 
@@ -66,6 +67,8 @@ Measure RunMeasured(const std::string& cmd) {
     if (wait4(pid, &status, 0, &usage) != pid) return m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     m.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    m.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
 }
@@ -154,7 +157,7 @@ std::string Hyhost(const Setup& s, const std::string& args, const fs::path& err)
 // One row of the table: a command against its reference, paired.
 struct Row {
     std::string name, reference, target;
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
     double oursPeak = 0, theirsPeak = 0;
     bool speedUp = true;  // the ratio is reference time / our time; else our time / reference time
     std::string note;
@@ -203,6 +206,8 @@ void RunPair(benchmark::State& state, Row row, const std::function<std::string()
         if (!a.ok || !b.ok) return state.SkipWithError((row.name + ": a command failed").c_str());
         row.ours.push_back(a.seconds);
         row.theirs.push_back(b.seconds);
+        row.oursCpu.push_back(a.cpuSeconds);
+        row.theirsCpu.push_back(b.cpuSeconds);
         row.oursPeak = std::max(row.oursPeak, a.peakMiB);
         row.theirsPeak = std::max(row.theirsPeak, b.peakMiB);
         state.SetIterationTime(a.seconds);
@@ -276,18 +281,23 @@ void BM_FadesAgainstNone(benchmark::State& state) {
 void PrintTable(int frames, int runs) {
     std::printf("\nWhole renders, %dx%d, %d frames (the sequence %d), median of %d paired runs\n", kWidth, kHeight,
                 frames, kSequenceFrames, runs);
-    std::printf("%-30s %9s %12s %9s %8s %9s %18s\n", "case", "hyhost", "reference", "ref time", "ratio", "target",
-                "peak MiB (ratio)");
+    std::printf("%-30s %9s %12s %9s %8s %9s %18s %16s\n", "case", "hyhost", "reference", "ref time", "ratio",
+                "target", "peak MiB (ratio)", "CPU s (ratio)");
     for (const Row& r : gRows) {
         const double ours = Median(r.ours), theirs = Median(r.theirs);
         const double ratio = r.speedUp ? theirs / ours : ours / theirs;
         char peak[48];
         std::snprintf(peak, sizeof peak, "%.0f / %.0f (%.2f)", r.oursPeak, r.theirsPeak, r.oursPeak / r.theirsPeak);
-        std::printf("%-30s %8.2fs %12s %8.2fs %7.2fx %9s %18s\n", r.name.c_str(), ours, r.reference.c_str(), theirs,
-                    ratio, r.target.c_str(), peak);
+        const double cpu = Median(r.oursCpu), refCpu = Median(r.theirsCpu);
+        char work[48];
+        std::snprintf(work, sizeof work, "%.1f / %.1f (%.2f)", cpu, refCpu, cpu / refCpu);
+        std::printf("%-30s %8.2fs %12s %8.2fs %7.2fx %9s %18s %16s\n", r.name.c_str(), ours, r.reference.c_str(),
+                    theirs, ratio, r.target.c_str(), peak, work);
     }
     std::printf("\nratio: the reference's time / hyhost's (how many times as fast), except for the fades:\n"
-                "the time with fades / the time without. Peak memory: hyhost's / the reference's.\n");
+                "the time with fades / the time without. Peak memory: hyhost's / the reference's. CPU: the\n"
+                "processor time of all threads, hyhost's / the reference's, which the machine's other load\n"
+                "disturbs less than the wall-clock times.\n");
     for (const Row& r : gRows)
         if (!r.note.empty()) std::printf("%s: %s\n", r.name.c_str(), r.note.c_str());
 }
