@@ -88,9 +88,12 @@ public:
         copyPixels(image, *frame);
         return queue_->Submit(
             [this, frame, target = std::string(name)](std::string& why) {
+                const std::string temporary = (tempDir_ / target).string();
                 std::string failure;
-                const bool ok = PlatformWritePNG((tempDir_ / target).string(), frame->pixels.data(), frame->width,
-                                                 frame->height, frame->width * 4, &failure, compression_);
+                const bool ok = PlatformWritePNG(temporary, frame->pixels.data(), frame->width, frame->height,
+                                                 frame->width * 4, &failure, compression_);
+                // The writer names the file it wrote, a hidden one: the user's name is said instead.
+                if (failure.rfind(temporary + ": ", 0) == 0) failure.erase(0, temporary.size() + 2);
                 if (!ok) why = "cannot write " + (dir_ / target).string() + ": " + failure;
                 giveBack(frame);
                 return ok;

@@ -22,7 +22,9 @@ WorkQueue::~WorkQueue() {
 
 bool WorkQueue::Submit(Job job, std::string& error) {
     std::unique_lock g(lock_);
-    changed_.wait(g, [&] { return inFlight_ < limit_ || failed_; });
+    // After a failure, the jobs given before it are let finish, so that the
+    // failure reported is the first in order, not the first noticed.
+    changed_.wait(g, [&] { return failed_ ? inFlight_ == 0 : inFlight_ < limit_; });
     if (failed_) {
         error = error_;
         return false;

@@ -73,6 +73,7 @@ struct Case {
     const char* message;  // in standard error; empty for none wanted
     // What must hold afterwards.
     std::function<void(const fs::path& dir)> check;
+    const char* unwanted = nullptr;  // never in standard error
 };
 
 TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
@@ -186,6 +187,12 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
         {"a format that writes files of its own is refused",
          [&](const fs::path& dir) { return render + Q(clip) + small + " -o " + Q(dir / "list.m3u8"); }, 5,
          "writes files of its own", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+        {"a sequence past a file size limit names its first frame, once",
+         [&](const fs::path& dir) {
+             return "ulimit -f 4 && exec " + render + Q(clip) + small + " -o " + Q(dir / "s_%04d.png");
+         },
+         5, "s_0001.png: write failed (File too large)", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); },
+         "libpng"},
         {"a video target that is a folder is refused before the render",
          [&](const fs::path& dir) {
              fs::create_directories(dir / "out.mp4");
@@ -238,6 +245,9 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
         EXPECT_EQ(r.status, c.status) << r.err;
         if (*c.message) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+        if (c.unwanted) {
+            EXPECT_EQ(r.err.find(c.unwanted), std::string::npos) << r.err;
         }
         c.check(dir);
         EXPECT_EQ(Hidden(dir), std::vector<std::string>{}) << "left behind in " << dir;

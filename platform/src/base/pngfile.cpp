@@ -31,6 +31,11 @@ void writeToSink(png_structp png, png_bytep data, png_size_t size) {
 
 void flushSink(png_structp) {}
 
+// libpng's own handlers print to standard error, once per failed image from
+// every thread that writes; the caller says what failed in its own words.
+[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quietWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width, int height,
@@ -45,7 +50,7 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
         setError(error, path + ": cannot be written (" + why + ")");
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
