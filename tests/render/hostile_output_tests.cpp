@@ -257,31 +257,34 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
 // A render stopped by a signal, whichever of those a terminal or a pipeline
 // sends, removes its temporary output and says it was interrupted.
 TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
-    for (int sig : {SIGHUP, SIGPIPE, SIGTERM, SIGINT}) {
-        SCOPED_TRACE(strsignal(sig));
-        const fs::path dir = root_ / "signals" / std::to_string(sig);
-        fs::create_directories(dir);
-        const std::string cmd = "exec " + Hyhost() + " render --frames 150 -o " + Q(dir / "out.mp4") +
-                                " 2>" + Q(dir.parent_path() / (std::to_string(sig) + ".err"));
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
+    for (const char* output : {"out.mp4", "out_%04d.png"}) {
+        for (int sig : {SIGHUP, SIGPIPE, SIGTERM, SIGINT}) {
+            SCOPED_TRACE(std::string(output) + ", " + strsignal(sig));
+            const fs::path dir = root_ / "signals" / (std::to_string(sig) + fs::path(output).extension().string());
+            const fs::path errors = dir.string() + ".err";
+            fs::create_directories(dir);
+            const std::string cmd =
+                "exec " + Hyhost() + " render --frames 150 -o " + Q(dir / output) + " 2>" + Q(errors);
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            // Wait until the temporary file is there, then stop the render.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (Hidden(dir).empty() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_FALSE(Hidden(dir).empty()) << "no temporary file appeared";
+            kill(pid, sig);
+            int raw = 0;
+            ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+            const std::string err = ReadFile(errors);
+            ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw) << "\n" << err;
+            EXPECT_EQ(WEXITSTATUS(raw), 130) << err;
+            EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
+            EXPECT_TRUE(fs::is_empty(dir)) << "left behind in " << dir;
         }
-        // Wait until the temporary file is there, then stop the render.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Hidden(dir).empty() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_FALSE(Hidden(dir).empty()) << "no temporary file appeared";
-        kill(pid, sig);
-        int raw = 0;
-        ASSERT_EQ(waitpid(pid, &raw, 0), pid);
-        const std::string err = ReadFile(dir.parent_path() / (std::to_string(sig) + ".err"));
-        ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw) << "\n" << err;
-        EXPECT_EQ(WEXITSTATUS(raw), 130) << err;
-        EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
-        EXPECT_TRUE(fs::is_empty(dir)) << "left behind in " << dir;
     }
 }
 
