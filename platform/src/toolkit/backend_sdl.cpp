@@ -4,6 +4,7 @@
 // in through SDL's own event queue.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -257,11 +258,18 @@ bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error)
     return ok;
 }
 
+// All the displays together, so a window over one on the right stays there.
 void screenSize(int* width, int* height) {
-    SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0) {
-        *width = r.x + r.w;
-        *height = r.y + r.h;
+    int w = 0, h = 0;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0) continue;
+        w = std::max(w, r.x + r.w);
+        h = std::max(h, r.y + r.h);
+    }
+    if (w > 0 && h > 0) {
+        *width = w;
+        *height = h;
     }
 }
 

@@ -2,6 +2,7 @@
 // windows from them. docs/toolkit.md describes the format.
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -235,7 +236,7 @@ OpaqueIBNibRef* readNib(const std::string& path, OSStatus* err) {
     std::fclose(f);
     try {
         if (xmlErr != tinyxml2::XML_SUCCESS)
-            throw LayoutError{doc.ErrorLineNum(), std::string("not well-formed XML: ") + doc.ErrorStr()};
+            throw LayoutError{std::max(1, doc.ErrorLineNum()), std::string("not well-formed XML: ") + doc.ErrorStr()};
         const tinyxml2::XMLElement* root = doc.RootElement();
         if (!root || std::strcmp(root->Name(), "nib"))
             throw LayoutError{root ? root->GetLineNum() : 1, "the root element must be <nib>"};
