@@ -82,7 +82,7 @@ TEST(Gallery, HeadlessSessionThroughEveryControl) {
     std::filesystem::remove_all(dir / "shots");
     std::string out;
     const int status = RunCommand(BinDir() + "/hyhost gallery --script " + SourceDir() +
-                               "/hyhost/gallery/demo.script --screenshots " + (dir / "shots").string(),
+                               "/tools/gallery/demo.script --screenshots " + (dir / "shots").string(),
                            &out);
     ASSERT_EQ(status, 0) << out;
     ExpectLines(out, {"gallery open (headless backend)", TOUR_LINES});
@@ -134,7 +134,7 @@ TEST(Gallery, RealWindowsUnderXvfb) {
     std::filesystem::remove_all(dir / "shots");
     std::string out;
     const int status = RunCommand(UnderXvfb(BinDir() + "/hyhost gallery --ui window --script " + SourceDir() +
-                                            "/hyhost/gallery/demo.script --screenshots " + (dir / "shots").string()),
+                                            "/tools/gallery/demo.script --screenshots " + (dir / "shots").string()),
                                   &out);
     ASSERT_EQ(status, 0) << out;
     ExpectLines(out, {"gallery open (window backend)", TOUR_LINES});
@@ -190,7 +190,7 @@ TEST(Gallery, WindowsWithoutADisplayFailAtOnce) {
     // Asked for by name, the offscreen driver serves a script.
     std::string out;
     EXPECT_EQ(RunCommand("env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 timeout 20 " + BinDir() +
-                             "/hyhost gallery --ui window --script " + SourceDir() + "/hyhost/gallery/demo.script",
+                             "/hyhost gallery --ui window --script " + SourceDir() + "/tools/gallery/demo.script",
                          &out),
               0)
         << out;
