@@ -78,9 +78,8 @@ void TrackClipCtrl(ControlRef theControl, Point mouseLocation, UInt32 modifierKe
             }
             PutCurrentRel(Rect2Rel(testRect, bounds));
             CallWorkSpaceEffect(gConfigWorkSpace.sourceClip, gConfigWorkSpace.theFXClip);
-            // Drawn through the control so the window is shown again too.
-            Draw1Control(theControl);
-            SetPortWindowPort(theWindow);
+            DrawFrameContents(theWindow, bounds);
+            QDFlushPortBuffer(GetWindowPort(theWindow), nullptr);  // on the screen at once
             ClipRect(&bounds);
         }
         TrackMouseLocation(GetWindowPort(theWindow), &newLoc, &trackingResult);

@@ -56,8 +56,8 @@ void DialogTest::Click(const std::string& script, int32_t firstFrame) {
     // ZOR_DIALOG_UI=window plays the same scripts in SDL2 windows.
     if (const char* ui = std::getenv("ZOR_DIALOG_UI")) options.ui = ui;
     std::string error;
-    // The window backend now and then fails to get the display back when it
-    // is started again in one process: try it a few times.
+    // The window backend now and then still fails to get the display back
+    // when it is started again in one process: try it a few times.
     bool started = StartToolkitBackend(options, &error);
     for (int attempt = 0; !started && options.ui == "window" && attempt < 20; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
