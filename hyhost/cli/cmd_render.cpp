@@ -49,8 +49,7 @@ int RunRender(int argc, char** argv) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         return kExitBadInput;
     }
-    if (!CheckOutputTargets(input, source->Info().frameCount, OutputFileNames(options.Get("o"), job.host.frames),
-                            options.Get("trace")))
+    if (!CheckOutputTargets(input, OutputFileNames(options.Get("o"), job.host.frames), options.Get("trace")))
         return kExitBadOutput;
     job.entry = LoadEntryOrComplain(options);
     if (!job.entry) return kExitBadBundle;

@@ -45,7 +45,7 @@ int RunThumbnail(int argc, char** argv) {
                      (long long)*offset, (long long)host.frames);
         return kExitBadInput;
     }
-    if (!CheckOutputTargets(input, source->Info().frameCount, {options.Get("o")}, options.Get("trace")))
+    if (!CheckOutputTargets(input, {options.Get("o")}, options.Get("trace")))
         return kExitBadOutput;
     HYPluginEntryProc entry = LoadEntryOrComplain(options);
     if (!entry) return kExitBadBundle;

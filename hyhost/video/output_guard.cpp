@@ -8,9 +8,7 @@
 #include <map>
 #include <utility>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "image_sequence.h"
 
 namespace {
 
@@ -25,16 +23,16 @@ bool identify(const std::string& path, FileId& id) {
 
 }  // namespace
 
-std::vector<std::string> InputFiles(const std::string& input, int64_t frameCount) {
+std::vector<std::string> InputFiles(const std::string& input) {
     if (input.empty()) return {};  // the built-in clip
-    if (input.find('%') == std::string::npos) return {input};
+    if (!ImageSequence::IsPattern(input)) return {input};
+    // The frames the reader reads: the folder's files of the pattern.
+    ImageSequence sequence;
+    std::string ignored;
+    if (!sequence.Scan(input, ignored)) return {};
     std::vector<std::string> files;
-    char name[4096];
-    for (int64_t n = 0; n < frameCount + 5 && n <= 0x7fffffff; ++n) {
-        if (av_get_frame_filename2(name, sizeof name, input.c_str(), int(n), 0) < 0) break;
-        struct stat st {};
-        if (::stat(name, &st) == 0) files.emplace_back(name);
-    }
+    for (int64_t frame = 0; frame < sequence.FrameCount(); ++frame)
+        if (sequence.Has(frame)) files.push_back(sequence.PathOf(frame));
     return files;
 }
 
@@ -59,11 +57,10 @@ bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
     return true;
 }
 
-bool CheckOutputTargets(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
-                        const std::string& trace) {
+bool CheckOutputTargets(const std::string& input, std::vector<std::string> targets, const std::string& trace) {
     if (!trace.empty() && trace != "-") targets.push_back(trace);
     std::string error;
-    if (!CheckTargetsAreNotInputs(InputFiles(input, frameCount), targets, error)) {
+    if (!CheckTargetsAreNotInputs(InputFiles(input), targets, error)) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         return false;
     }

@@ -10,9 +10,8 @@
 #include <vector>
 
 // The files a clip or an image sequence reads: the file itself, or every
-// existing frame of the pattern from number 0 to frameCount + 4 (an image
-// sequence may start at any of the first five numbers).
-std::vector<std::string> InputFiles(const std::string& input, int64_t frameCount);
+// file of the pattern in its folder.
+std::vector<std::string> InputFiles(const std::string& input);
 
 // False, with a message naming both, when one of the targets (files the
 // command will write) is one of the inputs. Targets that do not exist yet
@@ -24,7 +23,6 @@ bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
 // file unless it is "-" or empty) may not be files of its input, nor
 // folders, which would fail the render only at its end. Prints why and
 // gives false when one is.
-bool CheckOutputTargets(const std::string& input, int64_t frameCount, std::vector<std::string> targets,
-                        const std::string& trace);
+bool CheckOutputTargets(const std::string& input, std::vector<std::string> targets, const std::string& trace);
 
 #endif
