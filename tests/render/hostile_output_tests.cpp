@@ -59,7 +59,12 @@ protected:
         const RunResult r = Shell(Hyhost() + " render --frames 8 --size 96x64 -o " + Q(root_ / "clip.mp4"), root_);
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    static void TearDownTestSuite() { fs::remove_all(root_); }
+    static void TearDownTestSuite() {
+        // An immutable file left by a failed case must not stop the clean-up.
+        std::system(("chattr -R -i " + Q(root_) + " 2>/dev/null").c_str());
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
     static fs::path root_;
 };
 fs::path HostileOutput::root_;
