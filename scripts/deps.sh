@@ -11,6 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xauth xdotool
   groff img2pdf poppler-utils
+  help2man man-db
   clang libclang-rt-14-dev
 )
 

@@ -27,7 +27,8 @@ void usage(FILE* out) {
     std::fprintf(out,
                  "usage: hyhost COMMAND [OPTIONS]\n\n"
                  "A host for video filter plug-ins: loads a plug-in bundle (by default\n"
-                 "Zorvane.bundle beside hyhost) and feeds it real video.\n\n"
+                 "Zorvane.bundle beside hyhost, else in ../lib/zorvane/ of an installed\n"
+                 "hyhost) and feeds it real video.\n\n"
                  "commands:\n");
     for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
     std::fprintf(out, "\n'hyhost COMMAND --help' tells more about each.\n");

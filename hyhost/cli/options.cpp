@@ -9,7 +9,7 @@
 #include "commands.h"
 
 const OptionSpec kBundleOption{"bundle", "PATH",
-                               "the plug-in bundle (default: Zorvane.bundle beside hyhost)"};
+                               "the plug-in bundle (default: Zorvane.bundle beside hyhost or in ../lib/zorvane)"};
 const OptionSpec kHelpOption{"help", nullptr, "show this help"};
 
 namespace {
@@ -115,7 +115,9 @@ void PrintHelp(const CommandSpec& spec) {
         std::string left = std::strlen(o.name) == 1 ? std::string("-") + o.name
                                                     : std::string("--") + o.name;
         if (o.valueName) left += std::string(" ") + o.valueName;
-        std::printf("  %-22s %s\n", left.c_str(), o.help);
+        // Two spaces at least between an option and its text, which is where
+        // readers of help (help2man too) see the text begin.
+        std::printf(left.size() < 22 ? "  %-22s %s\n" : "  %s  %s\n", left.c_str(), o.help);
     }
 }
 

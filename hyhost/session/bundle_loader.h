@@ -6,7 +6,8 @@
 
 #include "HYPlugin.h"
 
-// Zorvane.bundle in the directory of the hyhost executable.
+// Zorvane.bundle in the directory of the hyhost executable, else in
+// ../lib/zorvane/ of it (an installed hyhost).
 std::string DefaultBundlePath();
 // Loads the bundle through the platform's bundle API and finds its "main";
 // nil with the reason in error.

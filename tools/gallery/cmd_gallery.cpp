@@ -31,7 +31,7 @@ const char* const kUsage =
     "  --script FILE         input steps to play (docs/toolkit.md); needed headless\n"
     "  --screenshots DIR     where the script's screenshot steps write PNG files\n"
     "  --bundle DIR          the gallery's bundle (default: ToolkitGallery.bundle\n"
-    "                        beside hyhost)\n";
+    "                        beside the plug-in's bundle)\n";
 
 struct Gallery {
     WindowRef window = nullptr;

@@ -40,7 +40,8 @@ const char* const kUsage =
     "  --rect L,R,T,B      the effect rectangle as fractions of the frame:\n"
     "                      left, right, top, bottom (0,1,0,1 is the whole frame)\n"
     "  --format F          the settings window's video format: ntsc, pal or hd\n"
-    "  --keep-props on|off keep the rectangle's proportions while resizing it\n"
+    "  --keep-props on|off\n"
+    "                      keep the rectangle's proportions while resizing it\n"
     "reset writes the plug-in's default settings.\n";
 
 struct Changes {

@@ -1,0 +1,69 @@
+# The install: cmake --install BUILD --prefix P lays out
+#   bin/                         hyhost, zorprefs, resdump, rescompile
+#   lib/                         libzorplatform.so.MAJOR
+#   lib/zorvane/                 Zorvane.bundle, ToolkitGallery.bundle
+#   lib/frei0r-1/zorvane.so      the frei0r filter (where FFmpeg, MLT and
+#                                GStreamer look for frei0r filters)
+#   share/man/man1/              the man pages
+#   share/doc/zorvane/           the manual
+# Every installed file finds the others relative to itself ($ORIGIN), so an
+# install works wherever it is moved. Rules name targets, not source folders.
+# The build tree keeps its own absolute RUNPATHs and its layout (bin/ with the
+# bundles beside it).
+include(GNUInstallDirs)
+
+# lib/ literally, not the multiarch folder: frei0r hosts search lib/frei0r-1,
+# and hyhost looks for its bundle in ../lib/zorvane.
+set(ZOR_INSTALL_LIBDIR lib)
+set(ZOR_INSTALL_BUNDLES ${ZOR_INSTALL_LIBDIR}/zorvane)
+set(ZOR_INSTALL_FREI0R ${ZOR_INSTALL_LIBDIR}/frei0r-1)
+set(ZOR_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zorvane)
+
+set_target_properties(zorplatform PROPERTIES
+  VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+
+# $ORIGIN RUNPATH from an installed folder to lib/.
+function(zor_install_rpath target from_dir)
+  file(RELATIVE_PATH up /${from_dir} /${ZOR_INSTALL_LIBDIR})
+  string(REGEX REPLACE "/$" "" up "${up}")
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${up}")
+endfunction()
+
+set(ZOR_INSTALLED_COMMANDS hyhost zorprefs resdump rescompile)
+foreach(command IN LISTS ZOR_INSTALLED_COMMANDS)
+  zor_install_rpath(${command} ${CMAKE_INSTALL_BINDIR})
+endforeach()
+install(TARGETS ${ZOR_INSTALLED_COMMANDS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every program and library the install holds, for the package's dependencies.
+set(ZOR_INSTALLED_BINARIES ${ZOR_INSTALLED_COMMANDS} zorplatform zor)
+# The runtime library and its soname link; the bare .so link is for
+# programs built against the platform and is not installed with it.
+install(TARGETS zorplatform LIBRARY DESTINATION ${ZOR_INSTALL_LIBDIR} NAMELINK_SKIP)
+
+# The bundles as the build makes them, with the plug-in's library installed
+# as a target so that its RUNPATH is rewritten.
+set(bundle_dest ${ZOR_INSTALL_BUNDLES}/Zorvane.bundle)
+zor_install_rpath(zor ${bundle_dest}/Contents/Linux)
+install(DIRECTORY ${ZOR_BUNDLE_DIR}/ DESTINATION ${bundle_dest}
+  REGEX "/Contents/Linux$" EXCLUDE)
+install(TARGETS zor LIBRARY DESTINATION ${bundle_dest}/Contents/Linux)
+if(TARGET zorgallery)
+  install(DIRECTORY ${ZOR_BIN_DIR}/ToolkitGallery.bundle DESTINATION ${ZOR_INSTALL_BUNDLES})
+endif()
+
+# The frei0r filter, once its module is part of the build.
+foreach(frei0r_target IN ITEMS zorfrei0r frei0r_zorvane)
+  if(TARGET ${frei0r_target})
+    zor_install_rpath(${frei0r_target} ${ZOR_INSTALL_FREI0R})
+    install(TARGETS ${frei0r_target} LIBRARY DESTINATION ${ZOR_INSTALL_FREI0R})
+    list(APPEND ZOR_INSTALLED_BINARIES ${frei0r_target})
+  endif()
+endforeach()
+
+if(TARGET zormanpages)
+  install(FILES ${ZOR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+# The manual is in the bundle already; its copy here is where people look.
+if(TARGET zormanual)
+  install(FILES ${ZOR_BUNDLE_DIR}/Contents/Resources/manual.pdf DESTINATION ${ZOR_INSTALL_DOCDIR})
+endif()

@@ -1,0 +1,54 @@
+# The Debian package, made by CPack from the install rules: in the build
+# folder, "cpack -G DEB" writes zorvane_VERSION_ARCH.deb, installed under
+# /usr.
+#
+# The package has no maintainer scripts, so that apt-get remove leaves
+# nothing of it behind, not even its entry in dpkg's records: the loader
+# cache learns of the platform library through a trigger, and the shared
+# library dependencies come from dpkg-shlibdeps run on the built programs
+# when cpack starts (debian/package_config.cmake), since CPack's own
+# dependency scan would add ldconfig scripts.
+set(CPACK_PACKAGE_NAME zorvane)
+set(CPACK_PACKAGE_VENDOR "Zorvane")
+set(CPACK_PACKAGE_CONTACT "Zorvane developers <zorvane@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CMY colour filter plug-in for video, with a host and a frei0r filter")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Zorvane recolours the pixels inside an effect rectangle of every frame in the CMY\n"
+  "colour model and fades the effect in and out over a clip's ends. This package holds\n"
+  "the plug-in bundle, hyhost (renders clips through it and opens its settings window),\n"
+  "the frei0r filter for FFmpeg, MLT and GStreamer, zorprefs, the resource tools, the\n"
+  "man pages and the manual.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_GENERATOR DEB)
+# The package holds stripped programs; an install from the build keeps the
+# debug information (cmake --install --strip drops it).
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Text is drawn in DejaVu Sans; the Help button opens the manual with xdg-open.
+set(ZOR_DEB_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg")
+
+set(ZOR_DEB_CONTROL ${CMAKE_BINARY_DIR}/debian)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+file(WRITE ${ZOR_DEB_CONTROL}/shlibs
+  "libzorplatform ${PROJECT_VERSION_MAJOR} zorvane (>= ${PROJECT_VERSION})\n")
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/debian/triggers DESTINATION ${ZOR_DEB_CONTROL})
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZOR_DEB_CONTROL}/shlibs ${ZOR_DEB_CONTROL}/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+list(TRANSFORM ZOR_INSTALLED_BINARIES REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE binaries)
+file(GENERATE OUTPUT ${ZOR_DEB_CONTROL}/binaries.txt CONTENT "$<JOIN:${binaries},\n>\n")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/package_config.cmake.in
+  ${ZOR_DEB_CONTROL}/package_config.cmake.genex @ONLY)
+file(GENERATE OUTPUT ${ZOR_DEB_CONTROL}/package_config.cmake
+  INPUT ${ZOR_DEB_CONTROL}/package_config.cmake.genex)
+set(CPACK_PROJECT_CONFIG_FILE ${ZOR_DEB_CONTROL}/package_config.cmake)
+
+include(CPack)
