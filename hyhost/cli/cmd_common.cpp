@@ -105,3 +105,12 @@ bool OpenTrace(const ParsedOptions& options, FILE*& trace) {
     }
     return true;
 }
+
+bool ContractKept(const ContractCheck& check, const std::string& after, bool debug) {
+    const std::vector<std::string> breaches = check.Breaches(after, debug);
+    for (const std::string& line : breaches) {
+        const bool unfreed = line.find(" unfreed after ") != std::string::npos;
+        std::fprintf(stderr, "hyhost: %s%s\n", line.c_str(), unfreed && !debug ? " (--debug lists them)" : "");
+    }
+    return breaches.empty();
+}

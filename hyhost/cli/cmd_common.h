@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HYPlugin.h"
+#include "contract_check.h"
 #include "frame_source.h"
 #include "options.h"
 #include "render_driver.h"
@@ -30,6 +31,10 @@ std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input,
 // A factory for a second reader of the same clip.
 std::function<std::unique_ptr<FrameSource>()> Reopener(const std::string& input,
                                                        const InputOptions& options = {});
+
+// Prints what the plug-in broke since the check began ("after" names the
+// work); false when it broke anything. With --debug the blocks are listed.
+bool ContractKept(const ContractCheck& check, const std::string& after, bool debug);
 
 // Opens --trace FILE ("-" for standard error); nil and a message on failure.
 bool OpenTrace(const ParsedOptions& options, FILE*& trace);

@@ -77,12 +77,6 @@ std::optional<int> readBackendOptions(const CommandSpec& spec, const ParsedOptio
     return std::nullopt;
 }
 
-void listBlocks(const std::map<Ptr, Size>& before, const std::map<Ptr, Size>& after) {
-    for (const auto& [block, size] : after)
-        if (!before.count(block))
-            std::fprintf(stderr, "hyhost:   block of %d bytes at %p\n", int(size), static_cast<void*>(block));
-}
-
 // The description and the placeholder frame, as a host asks for them when
 // its user picks the filter; the placeholder's render is what tells the
 // plug-in where the clip starts and how many frames it has.
@@ -156,7 +150,7 @@ int RunConfigure(int argc, char** argv) {
         status = kExitBadInput;
     }
     if (status == kExitOK) {
-        const auto blocksBefore = session.LiveBlocks();
+        const ContractCheck contract(session);
         std::fprintf(stderr, "hyhost: settings window on frames %d to %lld of %s (%s backend)\n", int(at32),
                      (long long)clip.frameCount - 1, clip.name.c_str(), ToolkitBackendName());
         session.params.renderFrame = at32;
@@ -171,17 +165,8 @@ int RunConfigure(int argc, char** argv) {
             std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
             status = kExitBadInput;
         }
-        const auto blocksAfter = session.LiveBlocks();
-        const bool blocksLeft = blocksAfter.size() > blocksBefore.size();
-        if (session.FramesHeld() > 0 || blocksLeft || session.BadReleases() > 0) {
-            std::fprintf(stderr,
-                         "hyhost: the plug-in broke the host contract in its button: %zu frames kept, %zu "
-                         "blocks left, %d releases of unknown frames\n",
-                         session.FramesHeld(), blocksAfter.size() - std::min(blocksAfter.size(), blocksBefore.size()),
-                         session.BadReleases());
-            if (options.Has("debug")) listBlocks(blocksBefore, blocksAfter);
-            if (status == kExitOK) status = kExitContract;
-        }
+        if (!ContractKept(contract, "its button", options.Has("debug")) && status == kExitOK)
+            status = kExitContract;
         if (status == kExitOK) std::fprintf(stderr, "hyhost: the settings window closed\n");
     }
     session.params.frame = nullptr;

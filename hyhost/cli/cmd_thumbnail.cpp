@@ -67,7 +67,7 @@ int RunThumbnail(int argc, char** argv) {
         std::fprintf(stderr, "hyhost: the plug-in refused to describe itself\n");
         status = kExitPluginFailed;
     }
-    const auto blocksBefore = session.LiveBlocks();
+    const ContractCheck contract(session);
     session.info.bestThumbOffset = int32_t(*offset);
     const int32_t result = status == kExitOK ? session.Call(kPlugFilePlaceHolder) : kPluginOK;
     if (status == kExitOK && result != kPluginOK) {
@@ -93,10 +93,7 @@ int RunThumbnail(int argc, char** argv) {
             std::fprintf(stderr, "hyhost: wrote %s\n", options.Get("o").c_str());
         }
     }
-    if (session.FramesHeld() > 0 || session.LiveBlocks().size() > blocksBefore.size()) {
-        std::fprintf(stderr, "hyhost: the plug-in kept frames or memory after its placeholder\n");
-        if (status == kExitOK) status = kExitContract;
-    }
+    if (!ContractKept(contract, "its placeholder", host.debug) && status == kExitOK) status = kExitContract;
     session.params.frame = nullptr;
     DisposeGWorld(output);
     if (host.trace && host.trace != stderr) std::fclose(host.trace);

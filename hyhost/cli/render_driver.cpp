@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cmd_common.h"
 #include "commands.h"
 #include "frame_supplier.h"
 #include "host_session.h"
@@ -150,35 +151,6 @@ private:
     std::thread worker_;  // last: starts when the rest is ready
 };
 
-// What the plug-in left behind: frames it kept, blocks it did not free.
-bool CheckContract(const HostSession& session, const std::map<Ptr, Size>& before, bool debug) {
-    bool ok = true;
-    if (session.FramesHeld() > 0) {
-        std::fprintf(stderr, "hyhost: the plug-in kept %zu frame(s) without releasing them\n",
-                     session.FramesHeld());
-        ok = false;
-    }
-    size_t leaked = 0;
-    Size bytes = 0;
-    for (const auto& [block, size] : session.LiveBlocks()) {
-        if (before.count(block)) continue;
-        ++leaked;
-        bytes += size;
-        if (debug) std::fprintf(stderr, "hyhost: block of %d bytes never freed\n", int(size));
-    }
-    if (leaked) {
-        std::fprintf(stderr, "hyhost: the plug-in left %zu block(s) (%d bytes) unfreed after the render%s\n",
-                     leaked, int(bytes), debug ? "" : " (--debug lists them)");
-        ok = false;
-    }
-    if (session.BadReleases() || session.BadDisposals()) {
-        std::fprintf(stderr, "hyhost: the plug-in released %d frame(s) and freed %d block(s) it never got\n",
-                     session.BadReleases(), session.BadDisposals());
-        ok = false;
-    }
-    return ok;
-}
-
 }  // namespace
 
 void ApplyHostSettings(const HostSettings& hs, HostSession& session) {
@@ -224,7 +196,7 @@ int RunRenderJob(RenderJob& job) {
         std::fprintf(stderr, "hyhost: the plug-in refused to describe itself (result %d)\n", int(result));
         return kExitPluginFailed;
     }
-    const std::map<Ptr, Size> blocksBefore = session.LiveBlocks();
+    const ContractCheck contract(session);
 
     // From before the output exists until it is finished or removed.
     InterruptGuard interrupts;
@@ -303,7 +275,7 @@ int RunRenderJob(RenderJob& job) {
         exitCode = kExitBadOutput;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (!CheckContract(session, blocksBefore, hs.debug) && exitCode == kExitOK) exitCode = kExitContract;
+    if (!ContractKept(contract, "the render", hs.debug) && exitCode == kExitOK) exitCode = kExitContract;
 
     if (exitCode == kExitOK || exitCode == kExitContract) {
         const std::string timing = input.TimingSummary(clip.frameRate);

@@ -37,6 +37,14 @@ struct pluginDataRec {
 };
 typedef pluginDataRec* pluginDataPtr;
 
+// The sliders' rule: slider 1 (cyan) + 50, sliders 2 and 3 (magenta and
+// yellow) x 2 give the effect's three factors in per cent. The sums and
+// products are 16-bit signed, as the sliders are.
+inline int16_t SliderFactorPercent(const pluginDataRec& theConfig, int theSlider) {
+    const int16_t theValue = theConfig.sliders[theSlider];
+    return theSlider == 1 ? int16_t(theValue + 50) : int16_t(theValue * 2);
+}
+
 // Video formats.
 constexpr int16_t cMediaNTSC = 1;
 constexpr int16_t cMediaPAL = 2;

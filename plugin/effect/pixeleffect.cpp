@@ -211,10 +211,9 @@ void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean /
                     pluginDataPtr theConfig, int32_t /*currentFrame*/, int32_t /*maxFrame*/) {
     SavedPort saved;
     SetGWorld(dest, nullptr);
-    // The sums and products are 16-bit signed, as the sliders are.
-    const int16_t H = int16_t(theConfig->sliders[1] + 50);
-    const int16_t S = int16_t(theConfig->sliders[2] * 2);
-    const int16_t V = int16_t(theConfig->sliders[3] * 2);
+    const int16_t H = SliderFactorPercent(*theConfig, 1);
+    const int16_t S = SliderFactorPercent(*theConfig, 2);
+    const int16_t V = SliderFactorPercent(*theConfig, 3);
     PixelCMY(source, dest, activeRect, H, S, V, true);
 }
 

@@ -102,11 +102,10 @@ const char* formatName(int16_t mediaType) {
 
 void show(const pluginDataRec& c) {
     static const char* const kSliderNames[] = {"", "cyan", "magenta", "yellow"};
-    const double factors[] = {0, (c.sliders[1] + 50) / 100.0, c.sliders[2] * 2 / 100.0,
-                              c.sliders[3] * 2 / 100.0};
     for (int n = 1; n <= 3; ++n)
         std::printf("  slider %d (%s):%*s%d (factor %.2f)\n", n, kSliderNames[n],
-                    int(9 - std::string(kSliderNames[n]).size()), "", c.sliders[n], factors[n]);
+                    int(9 - std::string(kSliderNames[n]).size()), "", c.sliders[n],
+                    SliderFactorPercent(c, n) / 100.0);
     std::printf("  effect rectangle:    left %g, right %g, top %g, bottom %g\n", c.startRel.left,
                 c.startRel.right, c.startRel.top, c.startRel.bottom);
     std::printf("  video format:        %s (%d)\n", formatName(c.mediaType), c.mediaType);
