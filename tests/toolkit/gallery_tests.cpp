@@ -180,6 +180,7 @@ TEST(Gallery, WindowsWithoutADisplayFailAtOnce) {
     } cases[] = {
         {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "", "no display to open windows on"},
         {"env SDL_VIDEODRIVER=offscreen", "", "\"offscreen\" video driver shows no window: give a --script"},
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65432", "", "no display could be opened"},
     };
     for (const Case& c : cases) {
         std::string out;

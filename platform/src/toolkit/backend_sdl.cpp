@@ -285,6 +285,44 @@ void shutdown() {
     SDL_Quit();  // all of it, so its helpers (D-Bus, the display) let go too
 }
 
+// Which display was asked for and did not answer, in words.
+std::string unanswered() {
+    std::string out;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = SDL_getenv(name))
+            out += (out.empty() ? "" : ", ") + std::string(name) + "=" + Printable(value);
+    return (out.empty() ? std::string("no DISPLAY") : out) + " does not answer";
+}
+
+bool isBlind(const std::string& driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+
+// Starts SDL's video on the display; `driver` says which driver it took.
+bool openDisplay(const char* asked, std::string* driver, std::string* error) {
+    // With no session bus known (xvfb-run, ssh -X), D-Bus would start a bus
+    // of its own for SDL's input method helpers, one that outlives us.
+    // Nothing here needs it: it is turned off for the start alone.
+    const bool noBus = !SDL_getenv("DBUS_SESSION_BUS_ADDRESS");
+    // An X server whose last client has just left resets itself and drops
+    // the connections that come meanwhile (Xvfb does by default): a display
+    // that is there but does not answer is tried again for a moment.
+    const bool displaySet = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    for (int attempt = 1;; ++attempt) {
+        if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        *driver = started == 0 && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const bool missed = started != 0 || (isBlind(*driver) && !(asked && *driver == asked));
+        if (!missed || !displaySet || attempt == 6) {
+            if (started == 0) return true;
+            *error = std::string("cannot open the display: ") + SDL_GetError();
+            SDL_Quit();
+            return false;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Delay(Uint32(50 * attempt));
+    }
+}
+
 }  // namespace
 
 bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& screenshotDir,
@@ -297,29 +335,17 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
                  "session or under xvfb-run, or use --ui headless";
         return false;
     }
-    // With no session bus known (xvfb-run, ssh -X), D-Bus would start one of
-    // its own for SDL's input method helpers, which outlives us and, while it
-    // starts, now and then makes SDL's next X connection fail. Nothing here
-    // needs the bus; it is turned off for the start alone.
-    const bool noBus = !SDL_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
-    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (started != 0) {
-        *error = std::string("cannot open the display: ") + SDL_GetError();
-        SDL_Quit();
-        return false;
-    }
+    std::string driver;
+    if (!openDisplay(asked, &driver, error)) return false;
     // With no display SDL falls back to drivers that show nothing: no one
     // could ever give such windows input. They serve a script when asked
     // for by name (SDL_VIDEODRIVER=offscreen).
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    if (isBlind(driver)) {
         const bool chosen = asked && driver == asked;
         if (!chosen || !script) {
             *error = chosen ? "the \"" + driver + "\" video driver shows no window: give a --script, or use a display"
-                            : "no display could be opened (SDL found only its \"" + driver +
-                                  "\" driver): run it in a desktop session or under xvfb-run, or use --ui headless";
+                            : "no display could be opened (" + unanswered() +
+                                  "): run it in a desktop session or under xvfb-run, or use --ui headless";
             SDL_Quit();
             return false;
         }
