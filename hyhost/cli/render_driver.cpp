@@ -9,6 +9,7 @@
 #include <csignal>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -151,6 +152,15 @@ private:
     std::thread worker_;  // last: starts when the rest is ready
 };
 
+// A sequence is said by its first and last file, which is where a person
+// looks for it, rather than by its pattern.
+std::string WrittenFiles(const std::string& path, int64_t frames) {
+    if (!IsImageSequence(path)) return "to " + path;
+    const std::vector<std::string> names = OutputFileNames(path, frames);
+    if (names.size() < 2) return "as " + (names.empty() ? path : names.front());
+    return "as " + names.front() + " to " + std::filesystem::path(names.back()).filename().string();
+}
+
 }  // namespace
 
 void ApplyHostSettings(const HostSettings& hs, HostSession& session) {
@@ -279,8 +289,9 @@ int RunRenderJob(RenderJob& job) {
 
     if (exitCode == kExitOK || exitCode == kExitContract) {
         const std::string timing = input.TimingSummary(clip.frameRate);
-        std::fprintf(stderr, "hyhost: wrote %lld frames to %s%s%s%s\n", (long long)hs.frames, job.output.path.c_str(),
-                     timing.empty() ? "" : " (", timing.c_str(), timing.empty() ? "" : ")");
+        std::fprintf(stderr, "hyhost: wrote %lld frame%s %s%s%s%s\n", (long long)hs.frames, hs.frames == 1 ? "" : "s",
+                     WrittenFiles(job.output.path, hs.frames).c_str(), timing.empty() ? "" : " (", timing.c_str(),
+                     timing.empty() ? "" : ")");
         if (input.Damaged())
             std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(), input.DamageSummary(hs.frames).c_str());
         if (hs.stats) {
