@@ -51,14 +51,12 @@ if(TARGET zorgallery)
   install(DIRECTORY ${ZOR_BIN_DIR}/ToolkitGallery.bundle DESTINATION ${ZOR_INSTALL_BUNDLES})
 endif()
 
-# The frei0r filter, once its module is part of the build.
-foreach(frei0r_target IN ITEMS zorfrei0r frei0r_zorvane)
-  if(TARGET ${frei0r_target})
-    zor_install_rpath(${frei0r_target} ${ZOR_INSTALL_FREI0R})
-    install(TARGETS ${frei0r_target} LIBRARY DESTINATION ${ZOR_INSTALL_FREI0R})
-    list(APPEND ZOR_INSTALLED_BINARIES ${frei0r_target})
-  endif()
-endforeach()
+# The frei0r filter (target zorvane). It stands alone, with the effect core
+# and the platform parts it needs linked in, so it needs no RUNPATH.
+if(TARGET zorvane)
+  install(TARGETS zorvane LIBRARY DESTINATION ${ZOR_INSTALL_FREI0R})
+  list(APPEND ZOR_INSTALLED_BINARIES zorvane)
+endif()
 
 if(TARGET zormanpages)
   install(FILES ${ZOR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
