@@ -97,7 +97,9 @@ moved_install() {
     echo "note: no frei0r module in this build; FFmpeg's frei0r filter is not tried" >&2
     return 0
   fi
-  ffmpeg -hide_banner -filters 2>/dev/null | grep -q ' frei0r ' || skip "this ffmpeg has no frei0r filter"
+  local filters
+  filters=$(ffmpeg -hide_banner -filters 2>/dev/null) || true
+  [[ $filters == *" frei0r "* ]] || skip "this ffmpeg has no frei0r filter"
   # The module from the moved install, found through FREI0R_PATH alone.
   clean_env FREI0R_PATH="$root/lib/frei0r-1" ffmpeg -nostdin -v error \
     -f lavfi -i testsrc2=size=320x240:rate=25 -frames:v 5 \
@@ -182,7 +184,9 @@ deb_system() {
   (
     env -i PATH=/usr/bin:/bin HOME="$work" hyhost info >/dev/null || fail "the installed hyhost cannot load its bundle"
     if command -v man >/dev/null; then
-      MANWIDTH=80 man hyhost 2>/dev/null | grep -q "hyhost render" || fail "'man hyhost' does not show its page"
+      local page
+      page=$(MANWIDTH=80 man hyhost 2>/dev/null) || true
+      [[ $page == *"hyhost render"* ]] || fail "'man hyhost' does not show its page"
     else
       echo "note: no man program here; 'man hyhost' is not tried" >&2
     fi
