@@ -54,11 +54,12 @@ expected_files=(
   share/man/man1/hyhost.1.gz share/man/man1/zorprefs.1.gz
   share/man/man1/resdump.1.gz share/man/man1/rescompile.1.gz
 )
-optional_files=(  # present when the build made them
-  lib/frei0r-1/zorvane.so
-  share/doc/zorvane/manual.pdf
-  lib/zorvane/Zorvane.bundle/Contents/Resources/manual.pdf
-)
+# The parts a build may leave out (ZOR_INSTALL_PARTS says which it made).
+has_part() { [[ " ${ZOR_INSTALL_PARTS:-} " == *" $1 "* ]]; }
+if has_part frei0r; then expected_files+=(lib/frei0r-1/zorvane.so); fi
+if has_part manual; then
+  expected_files+=(share/doc/zorvane/manual.pdf lib/zorvane/Zorvane.bundle/Contents/Resources/manual.pdf)
+fi
 
 check_layout() {
   local root=$1 f
@@ -93,8 +94,8 @@ moved_install() {
   clean_env "$root/bin/resdump" --brief "$root/lib/zorvane/Zorvane.bundle/Contents/Resources/zor.rsrc" >/dev/null ||
     fail "the moved resdump cannot read the bundle's resources"
 
-  if [ ! -e "$root/lib/frei0r-1/zorvane.so" ]; then
-    echo "note: no frei0r module in this build; FFmpeg's frei0r filter is not tried" >&2
+  if ! has_part frei0r; then
+    echo "note: this build makes no frei0r module; FFmpeg's frei0r filter is not tried" >&2
     return 0
   fi
   local filters
@@ -155,11 +156,7 @@ deb_contents() {
   done
   [[ $depends == *libzorplatform* ]] && fail "the package depends on the platform library it holds: $depends"
   dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./usr/||' >"$work/contents.txt"
-  for f in "${expected_files[@]}" "${optional_files[@]}"; do
-    case $f in
-      lib/frei0r-1/*) [ -e "$build/lib/frei0r-1/zorvane.so" ] || continue ;;
-      *manual.pdf) [ -e "$build/bin/Zorvane.bundle/Contents/Resources/manual.pdf" ] || continue ;;
-    esac
+  for f in "${expected_files[@]}"; do
     grep -qx "$f" "$work/contents.txt" || fail "the package lacks /usr/$f"
   done
   grep -q "^lib/libzorplatform.so.3" "$work/contents.txt" || fail "the package lacks the platform library"
