@@ -5,7 +5,7 @@
 #   lib/frei0r-1/zorvane.so      the frei0r filter (where FFmpeg, MLT and
 #                                GStreamer look for frei0r filters)
 #   share/man/man1/              the man pages
-#   share/doc/zorvane/           the manual
+#   share/doc/zorvane/           the manual, the README, docs/
 # Every installed file finds the others relative to itself ($ORIGIN), so an
 # install works wherever it is moved. Rules name targets, not source folders.
 # The build tree keeps its own absolute RUNPATHs and its layout (bin/ with the
@@ -61,6 +61,11 @@ endif()
 if(TARGET zormanpages)
   install(FILES ${ZOR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+# The README and the docs (the --help texts point to them: script steps,
+# layouts, the frei0r filter's use).
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${ZOR_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${ZOR_INSTALL_DOCDIR}/docs
+  FILES_MATCHING PATTERN "*.md")
 # The manual is in the bundle already; its copy here is where people look.
 if(TARGET zormanual)
   install(FILES ${ZOR_BUNDLE_DIR}/Contents/Resources/manual.pdf DESTINATION ${ZOR_INSTALL_DOCDIR})

@@ -53,6 +53,7 @@ expected_files=(
   lib/zorvane/ToolkitGallery.bundle/Contents/Info.plist
   share/man/man1/hyhost.1.gz share/man/man1/zorprefs.1.gz
   share/man/man1/resdump.1.gz share/man/man1/rescompile.1.gz
+  share/doc/zorvane/README.md share/doc/zorvane/docs/toolkit.md
 )
 # The parts a build may leave out (ZOR_INSTALL_PARTS says which it made).
 has_part() { [[ " ${ZOR_INSTALL_PARTS:-} " == *" $1 "* ]]; }
