@@ -55,7 +55,8 @@ namespace {
 class EncodedFile : public VideoOutput {
 public:
     ~EncodedFile() override {
-        encoder_.reset();  // before what its jobs use
+        encoder_.reset();  // before what their jobs use; the encoder's jobs feed the writer
+        writer_.reset();
         avformat_free_context(format_);
         if (io_) av_freep(&io_->buffer);
         avio_context_free(&io_);
@@ -108,6 +109,7 @@ public:
         }
         packet_ = av_packet_alloc();
         encoder_ = std::make_unique<WorkQueue>(1, 2, "hyhost-encode");
+        writer_ = std::make_unique<WorkQueue>(1, 4, "hyhost-write");
         return packet_ != nullptr;
     }
 
@@ -147,6 +149,7 @@ public:
             if (!encode(audio_, audioStream_, nullptr, error)) return false;
         }
         if (!encode(video_, videoStream_, nullptr, error)) return false;
+        if (!writer_->Wait(error)) return false;
         int r = av_write_trailer(format_);
         if (r >= 0) {
             avio_flush(io_);
@@ -344,11 +347,22 @@ private:
         while ((r = avcodec_receive_packet(ctx, packet_)) >= 0) {
             av_packet_rescale_ts(packet_, ctx->time_base, stream->time_base);
             packet_->stream_index = stream->index;
-            r = av_interleaved_write_frame(format_, packet_);
-            if (r < 0) {
-                error = "cannot write " + target_.string() + ": " + avError(r);
+            // Muxing and writing go behind on a thread of their own: for raw
+            // video the write into the file is the costliest step.
+            std::shared_ptr<AVPacket> queued(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+            if (!queued) {
+                error = "out of memory";
                 return false;
             }
+            av_packet_move_ref(queued.get(), packet_);
+            const bool submitted = writer_->Submit(
+                [this, queued](std::string& why) {
+                    const int written = av_interleaved_write_frame(format_, queued.get());
+                    if (written < 0) why = "cannot write " + target_.string() + ": " + avError(written);
+                    return written >= 0;
+                },
+                error);
+            if (!submitted) return false;
         }
         if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) {
             error = "cannot encode " + target_.string() + ": " + avError(r);
@@ -375,6 +389,7 @@ private:
     int64_t frames_ = 0;
     int64_t samples_ = 0;
     std::unique_ptr<WorkQueue> encoder_;  // one thread: frames are encoded in order
+    std::unique_ptr<WorkQueue> writer_;   // one thread: packets are muxed in order
 };
 
 }  // namespace
