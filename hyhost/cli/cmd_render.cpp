@@ -16,7 +16,10 @@ CommandSpec renderSpec() {
                      "moving shapes and a tone, 720x480.",
                      {{"o", "OUTPUT", "where the result goes (required)"}}};
     for (const OptionSpec& row : HostOptionRows()) spec.options.push_back(row);
+    spec.options.push_back({"range", "A:B",
+                            "only the clip's frames A to B (A: to the end), as the whole render makes them"});
     spec.options.push_back({"codec", "NAME", "video encoder, as FFmpeg names it (default libx264 for .mp4)"});
+    spec.options.push_back({"audio-codec", "NAME", "sound encoder, as FFmpeg names it (default: the container's)"});
     spec.options.push_back({"preset", "NAME", "encoder preset, for encoders that have one"});
     spec.options.push_back({"crf", "N", "encoder quality (constant rate factor), where it applies"});
     spec.options.push_back({"png-level", "N",
@@ -24,6 +27,24 @@ CommandSpec renderSpec() {
     spec.options.push_back({"stats", nullptr, "print the frame rate and the plug-in's share of the time"});
     spec.options.push_back(kHelpOption);
     return spec;
+}
+
+// "A:B" or "A:" (to the render's end), clip frame numbers.
+bool readRange(const ParsedOptions& options, HostSettings& host, std::string& error) {
+    if (!options.Has("range")) return true;
+    const std::string text = options.Get("range");
+    long long first = -1, last = -1;
+    int used = 0;
+    const bool open = std::sscanf(text.c_str(), "%lld:%n", &first, &used) == 1 && used == int(text.size());
+    char tail;
+    if (!open && std::sscanf(text.c_str(), "%lld:%lld%c", &first, &last, &tail) != 2) first = -1;
+    if (first < 0 || (!open && last < first) || text.find_first_not_of("0123456789:") != std::string::npos) {
+        error = "--range wants the clip's frames A:B (A to B, A:B with A <= B) or A: (to the end), not '" + text + "'";
+        return false;
+    }
+    host.rangeFirst = first;
+    host.rangeLast = open ? -1 : last;
+    return true;
 }
 
 }  // namespace
@@ -35,7 +56,8 @@ int RunRender(int argc, char** argv) {
     std::string error;
 
     RenderJob job;
-    if (!ReadHostSettings(options, job.host, error)) return UsageError(spec, error);
+    if (!ReadHostSettings(options, job.host, error) || !readRange(options, job.host, error))
+        return UsageError(spec, error);
     job.host.stats = options.Has("stats");
     const auto crf = options.Integer("crf", -1, 0, 63, error);
     if (!crf) return UsageError(spec, error);
@@ -49,7 +71,7 @@ int RunRender(int argc, char** argv) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         return kExitBadInput;
     }
-    if (!CheckOutputTargets(input, OutputFileNames(options.Get("o"), job.host.frames), options.Get("trace")))
+    if (!CheckOutputTargets(input, OutputFileNames(options.Get("o"), MadeFrames(job.host)), options.Get("trace")))
         return kExitBadOutput;
     job.entry = LoadEntryOrComplain(options);
     if (!job.entry) return kExitBadBundle;
@@ -64,6 +86,7 @@ int RunRender(int argc, char** argv) {
     // A clip with sound keeps a sound track, silent where the plug-in mixes nothing.
     job.output.withAudio = source->Info().hasAudio;
     job.output.codec = options.Get("codec");
+    job.output.audioCodec = options.Get("audio-codec");
     job.output.preset = options.Get("preset");
     job.output.crf = int(*crf);
     job.output.pngLevel = int(*pngLevel);

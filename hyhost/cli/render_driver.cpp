@@ -186,12 +186,26 @@ bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
                 " runs past the end of " + clip.name + " (" + std::to_string(left) + " frames left)";
         return false;
     }
+    if (s.rangeFirst >= 0) {
+        const int64_t last = s.start + s.frames - 1;
+        if (s.rangeLast < 0) s.rangeLast = last;
+        if (s.rangeFirst < s.start || s.rangeLast > last || s.rangeFirst > s.rangeLast) {
+            error = "--range " + std::to_string(s.rangeFirst) + ":" + std::to_string(s.rangeLast) +
+                    " is not within the render's frames " + std::to_string(s.start) + " to " + std::to_string(last) +
+                    " of " + clip.name;
+            return false;
+        }
+    }
     if (s.width == 0) {
         s.width = clip.width;
         s.height = clip.height;
     }
     return true;
 }
+
+int64_t FirstMadeFrame(const HostSettings& s) { return s.rangeFirst < 0 ? 0 : s.rangeFirst - s.start; }
+
+int64_t MadeFrames(const HostSettings& s) { return s.rangeFirst < 0 ? s.frames : s.rangeLast - s.rangeFirst + 1; }
 
 int RunRenderJob(RenderJob& job) {
     const HostSettings& hs = job.host;
@@ -217,7 +231,11 @@ int RunRenderJob(RenderJob& job) {
         return kExitBadOutput;
     }
     EncoderThread encoder(*output);
-    frames.StartReadAhead(hs.start, hs.frames, hs.width, hs.height);
+    // A range is made as the whole render makes those frames: the plug-in
+    // sees the whole render's start and length, and only their calls.
+    const int64_t first = FirstMadeFrame(hs);
+    const int64_t made = MadeFrames(hs);
+    frames.StartReadAhead(hs.start + first, made, hs.width, hs.height);
 
     const auto started = Clock::now();
     std::chrono::duration<double> inFrames{0};
@@ -227,8 +245,8 @@ int RunRenderJob(RenderJob& job) {
         std::fprintf(stderr, "hyhost: the plug-in could not start the render (result %d)\n", int(result));
         exitCode = kExitPluginFailed;
     }
-    Progress progress(hs.frames);
-    for (int64_t r = 0; exitCode == kExitOK && r < hs.frames; ++r) {
+    Progress progress(made);
+    for (int64_t r = first; exitCode == kExitOK && r < first + made; ++r) {
         if (gInterrupted) {
             exitCode = kExitInterrupted;
             break;
@@ -258,7 +276,7 @@ int RunRenderJob(RenderJob& job) {
             break;
         }
         if (!encoder.Push(target, session.OutputSound())) break;
-        progress.Update(r + 1);
+        progress.Update(r - first + 1);
     }
     progress.Finish();
     session.params.frame = nullptr;
@@ -277,7 +295,7 @@ int RunRenderJob(RenderJob& job) {
     const InputReport input = frames.Report();
     if (exitCode == kExitOK && input.Damaged() && !hs.input.allowDamaged) {
         std::fprintf(stderr, "hyhost: %s is damaged: %s; nothing was written (--allow-damaged renders it anyway)\n",
-                     clip.name.c_str(), input.DamageSummary(hs.frames).c_str());
+                     clip.name.c_str(), input.DamageSummary(made).c_str());
         exitCode = kExitBadInput;
     }
     if (exitCode == kExitOK && !output->Finish(error)) {
@@ -289,16 +307,19 @@ int RunRenderJob(RenderJob& job) {
 
     if (exitCode == kExitOK || exitCode == kExitContract) {
         const std::string timing = input.TimingSummary(clip.frameRate);
-        std::fprintf(stderr, "hyhost: wrote %lld frame%s %s%s%s%s\n", (long long)hs.frames, hs.frames == 1 ? "" : "s",
-                     WrittenFiles(job.output.path, hs.frames).c_str(), timing.empty() ? "" : " (", timing.c_str(),
-                     timing.empty() ? "" : ")");
+        const std::string part = hs.rangeFirst < 0 ? ""
+                                 : " (frames " + std::to_string(hs.rangeFirst) + " to " +
+                                       std::to_string(hs.rangeLast) + " of the clip)";
+        std::fprintf(stderr, "hyhost: wrote %lld frame%s%s %s%s%s%s\n", (long long)made, made == 1 ? "" : "s",
+                     part.c_str(), WrittenFiles(job.output.path, made).c_str(), timing.empty() ? "" : " (",
+                     timing.c_str(), timing.empty() ? "" : ")");
         if (input.Damaged())
-            std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(), input.DamageSummary(hs.frames).c_str());
+            std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(), input.DamageSummary(made).c_str());
         if (hs.stats) {
             const double plugin = (inFrames - session.CallbackTime()).count();
             std::fprintf(stderr,
                          "hyhost: %.2f s, %.1f fps; the plug-in's own work %.2f ms a frame, %.1f%% of the frame time\n",
-                         seconds, double(hs.frames) / seconds, 1000.0 * plugin / double(hs.frames),
+                         seconds, double(made) / seconds, 1000.0 * plugin / double(made),
                          100.0 * plugin / seconds);
         }
     }

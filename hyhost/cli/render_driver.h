@@ -17,6 +17,10 @@
 struct HostSettings {
     int64_t start = 0;
     int64_t frames = 0;  // 0: to the clip's end
+    // --range A:B: of that render only the clip's frames A to B are made, each
+    // as the whole render makes it (-1: all of them; B -1: to the end).
+    int64_t rangeFirst = -1;
+    int64_t rangeLast = -1;
     int width = 0;       // 0: the clip's size
     int height = 0;
     bool proxy = false;
@@ -43,6 +47,10 @@ void ApplyHostSettings(const HostSettings& settings, HostSession& session);
 
 // Checks the frame range against the clip; false with a message.
 bool ResolveRange(const ClipInfo& clip, HostSettings& settings, std::string& error);
+// Of a resolved render, the frames this run makes: the first as an offset
+// into the render, and how many.
+int64_t FirstMadeFrame(const HostSettings& settings);
+int64_t MadeFrames(const HostSettings& settings);
 // Runs the render; the exit status of hyhost (commands.h).
 int RunRenderJob(RenderJob& job);
 

@@ -97,7 +97,7 @@ public:
             return false;
         }
         if (!openVideo(settings, of, error)) return false;
-        if (settings.withAudio && of->audio_codec != AV_CODEC_ID_NONE) openAudio(of);
+        if (settings.withAudio && !openAudio(settings, of, error)) return false;
         if (!openFileIO()) {
             error = "out of memory";
             return false;
@@ -271,9 +271,22 @@ private:
     }
 
     // Sound is a bonus: a container whose sound encoder is missing gets none.
-    void openAudio(const AVOutputFormat* of) {
-        const AVCodec* codec = avcodec_find_encoder(of->audio_codec);
-        if (!codec) return;
+    // A sound encoder asked for by name is not: false with a message when it
+    // is missing or the container cannot hold it.
+    bool openAudio(const OutputSettings& settings, const AVOutputFormat* of, std::string& error) {
+        const bool named = !settings.audioCodec.empty();
+        if (!named && of->audio_codec == AV_CODEC_ID_NONE) return true;
+        const AVCodec* codec =
+            named ? avcodec_find_encoder_by_name(settings.audioCodec.c_str()) : avcodec_find_encoder(of->audio_codec);
+        if (named && (!codec || codec->type != AVMEDIA_TYPE_AUDIO)) {
+            error = "no sound encoder named '" + settings.audioCodec + "' (ffmpeg -encoders lists them)";
+            return false;
+        }
+        if (named && avformat_query_codec(of, codec->id, FF_COMPLIANCE_NORMAL) != 1) {
+            error = "the " + std::string(of->name) + " format cannot hold " + settings.audioCodec + " sound";
+            return false;
+        }
+        if (!codec) return true;
         AVCodecContext* ctx = avcodec_alloc_context3(codec);
         ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         ctx->sample_rate = kAudioRate;
@@ -288,7 +301,8 @@ private:
             swr_init(swr_) < 0) {
             avcodec_free_context(&ctx);
             swr_free(&swr_);
-            return;
+            if (named) error = "cannot start the sound encoder " + settings.audioCodec;
+            return !named;
         }
         audio_ = ctx;
         frameSize_ = audio_->frame_size > 0 ? audio_->frame_size : 1024;
@@ -297,6 +311,7 @@ private:
         audioStream_ = avformat_new_stream(format_, nullptr);
         avcodec_parameters_from_context(audioStream_->codecpar, audio_);
         audioStream_->time_base = audio_->time_base;
+        return true;
     }
 
     bool writeSound(const std::vector<float>& audio, std::string& error) {

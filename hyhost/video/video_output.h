@@ -23,6 +23,7 @@ struct OutputSettings {
     Rational frameRate;
     bool withAudio = true;
     std::string codec;   // encoder name; empty for the container's default
+    std::string audioCodec;  // sound encoder name; empty for the container's default
     std::string preset;  // encoder options, where the encoder has them
     int crf = -1;
     int pngLevel = kDefaultPNGLevel;  // zlib level of a PNG sequence's frames, 0 to 9
