@@ -84,6 +84,10 @@ void blendSameSize(const Images& im, const Rect& srcRect, const Rect& dstRect, i
 
 }  // namespace
 
+void BlendBytes(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity) {
+    blendSpan(src, dst, bytes, std::clamp(opacity, 0, 255));
+}
+
 void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
                  const Rect& dstRect, int opacity) {
     Images im{reinterpret_cast<const uint8_t*>(GetPixBaseAddr(source)),

@@ -2,6 +2,9 @@
 #ifndef HYHOST_PIXEL_BLEND_H
 #define HYHOST_PIXEL_BLEND_H
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/QuickDraw.h"
 
 // Source over destination: each byte becomes (s x opacity + d x (255 -
@@ -12,5 +15,10 @@
 // inside the source's bounds change.
 void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
                  const Rect& dstRect, int opacity);
+
+// The same law on bytes in memory, source and destination the same size:
+// what a same-size row of BlendPixels gets. The bytes' meaning does not
+// matter, so any pixel order blends alike (the frei0r filter's fade).
+void BlendBytes(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity);
 
 #endif

@@ -97,6 +97,30 @@ void recolourSpan(const uint8_t* src, uint8_t* dst, int count, const CMYTables& 
     if (done < count) RecolourRowPortable(src + size_t(done) * 4, dst + size_t(done) * 4, count - done, t);
 }
 
+// Pixels whose bytes run the other way round go through a short buffer in
+// the plug-in's own order, so every row loop serves them unchanged.
+void recolourReversedSpan(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t,
+                          EffectPath thePath) {
+    constexpr int kChunk = 256;
+    alignas(64) uint32_t buffer[kChunk];
+    for (int done = 0; done < count; done += kChunk) {
+        const int n = std::min(kChunk, count - done);
+        const uint8_t* from = src + size_t(done) * 4;
+        for (int i = 0; i < n; ++i) {
+            uint32_t p;
+            std::memcpy(&p, from + size_t(i) * 4, 4);
+            buffer[i] = __builtin_bswap32(p);
+        }
+        auto* bytes = reinterpret_cast<uint8_t*>(buffer);
+        recolourSpan(bytes, bytes, n, t, thePath);
+        uint8_t* to = dst + size_t(done) * 4;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t p = __builtin_bswap32(buffer[i]);
+            std::memcpy(to + size_t(i) * 4, &p, 4);
+        }
+    }
+}
+
 void copyPixels(const uint8_t* src, uint8_t* dst, int count) {
     if (count > 0 && src != dst) std::memcpy(dst, src, size_t(count) * 4);
 }
@@ -174,8 +198,6 @@ void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int1
         srcBase && dstBase) {
         CMYTables tables;
         BuildCMYTables(H, S, V, tables);
-        const EffectPath path = CurrentEffectPath();
-
         // Rows and columns count from 0 to the bounds' bottom and right; an
         // image whose bounds do not start at the origin has fewer, and the
         // loop stays inside both images.
@@ -185,26 +207,35 @@ void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int1
         const int cols = clampInt(theFrame.right, 0,
                                   std::min(theFrame.right - theFrame.left,
                                            theTargetFrame.right - theTargetFrame.left));
-        const int left = clampInt(activeRect.left, 0, cols);
-        const int right = clampInt(activeRect.right, left, cols);
-        const int top = activeRect.top, bottom = activeRect.bottom;
-
-        const auto* srcRow = reinterpret_cast<const uint8_t*>(srcBase);
-        auto* dstRow = reinterpret_cast<uint8_t*>(dstBase);
-        for (int row = 0; row < rows; ++row, srcRow += srcRowBytes, dstRow += dstRowBytes) {
-            const bool inside = row >= top && row < bottom && right > left;
-            if (!inside) {
-                if (copyRest) copyPixels(srcRow, dstRow, cols);
-                continue;
-            }
-            if (copyRest) copyPixels(srcRow, dstRow, left);
-            recolourSpan(srcRow + left * 4, dstRow + left * 4, right - left, tables, path);
-            if (copyRest) copyPixels(srcRow + right * 4, dstRow + right * 4, cols - right);
-        }
+        PixelCMYRows(reinterpret_cast<const uint8_t*>(srcBase), srcRowBytes,
+                     reinterpret_cast<uint8_t*>(dstBase), dstRowBytes, rows, cols, activeRect,
+                     tables, copyRest);
     }
 
     SetPixelsState(GetGWorldPixMap(source), srcState);
     SetPixelsState(GetGWorldPixMap(dest), dstState);
+}
+
+void PixelCMYRows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes,
+                  int rows, int cols, const Rect& activeRect, const CMYTables& tables,
+                  Boolean copyRest, PixelOrder order) {
+    const EffectPath path = CurrentEffectPath();
+    const int left = clampInt(activeRect.left, 0, cols);
+    const int right = clampInt(activeRect.right, left, cols);
+    const int top = activeRect.top, bottom = activeRect.bottom;
+    for (int row = 0; row < rows; ++row, src += srcRowBytes, dst += dstRowBytes) {
+        const bool inside = row >= top && row < bottom && right > left;
+        if (!inside) {
+            if (copyRest) copyPixels(src, dst, cols);
+            continue;
+        }
+        if (copyRest) copyPixels(src, dst, left);
+        if (order == kPixelOrderBGRA)
+            recolourReversedSpan(src + left * 4, dst + left * 4, right - left, tables, path);
+        else
+            recolourSpan(src + left * 4, dst + left * 4, right - left, tables, path);
+        if (copyRest) copyPixels(src + right * 4, dst + right * 4, cols - right);
+    }
 }
 
 void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean /*copyRest*/,

@@ -47,6 +47,19 @@ void BuildCMYTables(int16_t H, int16_t S, int16_t V, CMYTables& outTables);
 
 void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S, int16_t V,
               Boolean copyRest);
+
+// How a pixel's bytes sit in memory: the plug-in's own order (alpha, red,
+// green, blue), or the reverse (blue, green, red, alpha), in which frei0r
+// hosts hand their frames over.
+enum PixelOrder : int { kPixelOrderARGB, kPixelOrderBGRA };
+// The pixel loop on pixels in memory, for PixelCMY and for callers without
+// offscreen images: rows of cols pixels, each image's rows rowBytes apart;
+// inside activeRect (in the same coordinates) recoloured with the tables,
+// outside copied when copyRest. src and dst may be the same pixels. Touches
+// nothing but the two images, so threads may run it on images of their own.
+void PixelCMYRows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes,
+                  int rows, int cols, const Rect& activeRect, const CMYTables& tables,
+                  Boolean copyRest, PixelOrder order = kPixelOrderARGB);
 void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean copyRest,
                     pluginDataPtr theConfig, int32_t currentFrame, int32_t maxFrame);
 void PixelDrive(GWorldPtr source, GWorldPtr dest, Rect theRect, pluginDataPtr theConfig,

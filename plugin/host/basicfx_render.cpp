@@ -3,6 +3,7 @@
 // blend and the audio, and the one-frame render of the placeholder.
 #include <cmath>
 
+#include "../effect/fadeblend.h"
 #include "../effect/gworldutils.h"
 #include "basicfx.h"
 #include "basicfx_render.h"
@@ -21,41 +22,6 @@ void ReleaseRenderConfig(EffectData* theData, const HYPluginParams* params) {
     pUncopyConfig(theData->renderConfig);
     params->procs.DisposePtr(reinterpret_cast<Ptr>(theData->renderConfig));
     theData->renderConfig = nullptr;
-}
-
-// Both fades together may take half the clip each; one alone the whole clip.
-void ClampFades(EffectData* theData, int32_t frameCount) {
-    int32_t& fadeIn = theData->fadeInFrames;
-    int32_t& fadeOut = theData->fadeOutFrames;
-    const int32_t half = frameCount / 2;
-    if (fadeIn != 0 && fadeOut != 0) {
-        if (fadeIn > half) fadeIn = half;
-        if (fadeOut > half) fadeOut = half;
-    } else if (fadeIn != 0 && fadeIn > frameCount) {
-        fadeIn = frameCount;
-    } else if (fadeOut != 0 && fadeOut > frameCount) {
-        fadeOut = frameCount;
-    }
-}
-
-constexpr int16_t cNoBlend = -1;
-
-// The weight of the unprocessed frame, 0 to 255, inside a fade window;
-// cNoBlend outside both. A fade of zero or fewer frames has no window, so
-// no frame number can divide by a zero length, and a frame outside the clip
-// gets at most the full weight.
-int16_t FadeOpacity(const EffectData& theData, int32_t renderFrame, int32_t frameCount) {
-    const bool inFadeIn = theData.fadeInFrames > 0 && renderFrame < theData.fadeInFrames;
-    const bool inFadeOut = theData.fadeOutFrames > 0 &&
-                           int64_t(renderFrame) > int64_t(frameCount) - theData.fadeOutFrames;
-    if (!inFadeIn && !inFadeOut) return cNoBlend;
-    const double percent = inFadeIn
-                               ? double(renderFrame) / theData.fadeInFrames
-                               : (double(frameCount) - double(renderFrame)) / theData.fadeOutFrames;
-    double opacity = std::trunc(255.0 * (1.0 - percent));
-    if (opacity < 0) opacity = 0;
-    if (opacity > 255) opacity = 255;
-    return int16_t(opacity);
 }
 
 // Whether the effect may write the output frame itself instead of a
@@ -110,7 +76,8 @@ HYPluginResult RenderFetchedFrame(HYPluginParams* params, const EffectData& theD
                                   GWorldPtr theFrame, HYFrameCookie cookie,
                                   GWorldPtr& theUnprocessed, bool& copyFailed) {
     const Rect fetchedBounds = GetPortRect(theFrame);
-    const int16_t opacity = FadeOpacity(theData, params->renderFrame, params->frameCount);
+    const int16_t opacity = FadeOpacity(theData.fadeInFrames, theData.fadeOutFrames,
+                                        params->renderFrame, params->frameCount);
     if (opacity != cNoBlend) {
         theUnprocessed = AllocateRectGWorld(params->frameRect);
         if (!theUnprocessed) {
@@ -161,7 +128,7 @@ HYPluginResult EffectBegin(int16_t, HYPluginParams* params) {
     for (int n = 0; n < 3; ++n) theData->sliderValues[n] = theInfo ? theInfo->sliderValues[n] : 0.0f;
     if (theInfo) params->procs.ReleaseFilterInfo(params->instance, theInfo);
 
-    ClampFades(theData, params->frameCount);
+    ClampFadeFrames(theData->fadeInFrames, theData->fadeOutFrames, params->frameCount);
     theData->effectGWorld = nullptr;
     return result;
 }
