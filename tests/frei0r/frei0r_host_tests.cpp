@@ -66,6 +66,9 @@ constexpr int kFrames = 60;  // two seconds at 30 frames a second
 class Frei0rHosts : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+#ifdef ZOR_SANITIZED_MODULE
+        return;
+#endif
         if (!HaveProgram("ffmpeg")) return;
         work_ = fs::temp_directory_path() / ("zor-frei0r-" + std::to_string(::getpid()));
         fs::create_directories(work_);
@@ -83,6 +86,10 @@ protected:
         if (!work_.empty()) fs::remove_all(work_, ignored);
     }
     void SetUp() override {
+#ifdef ZOR_SANITIZED_MODULE
+        GTEST_SKIP() << "a sanitizer build's module loads only into programs built with the sanitizers; "
+                        "the default build runs these";
+#endif
         if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
         ASSERT_TRUE(ok_) << "could not make the test clip";
         ASSERT_EQ(plain_.size(), size_t(kFrames));
