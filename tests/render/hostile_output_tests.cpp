@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,8 +261,11 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
 }
 
 // A render stopped by a signal, whichever of those a terminal or a pipeline
-// sends, removes its temporary output and says it was interrupted.
+// sends, removes its temporary output and says it was interrupted. On the
+// way, the temporary names are seen to be new each time and not made from
+// the process number, which anyone can guess.
 TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
+    std::set<std::string> temporaryNames;  // no two renders may use the same one
     for (const char* output : {"out.mp4", "out_%04d.png"}) {
         for (int sig : {SIGHUP, SIGPIPE, SIGTERM, SIGINT}) {
             SCOPED_TRACE(std::string(output) + ", " + strsignal(sig));
@@ -281,6 +285,10 @@ TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
             while (Hidden(dir).empty() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ASSERT_FALSE(Hidden(dir).empty()) << "no temporary file appeared";
+            for (const std::string& name : Hidden(dir)) {
+                EXPECT_TRUE(temporaryNames.insert(name).second) << name << " was used before";
+                EXPECT_EQ(name.find(std::to_string(pid)), std::string::npos) << name << " holds the process number";
+            }
             kill(pid, sig);
             int raw = 0;
             ASSERT_EQ(waitpid(pid, &raw, 0), pid);
