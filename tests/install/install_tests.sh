@@ -95,8 +95,8 @@ moved_install() {
   clean_env "$root/bin/resdump" --brief "$root/lib/zorvane/Zorvane.bundle/Contents/Resources/zor.rsrc" >/dev/null ||
     fail "the moved resdump cannot read the bundle's resources"
 
-  if ! has_part frei0r; then
-    echo "note: this build makes no frei0r module; FFmpeg's frei0r filter is not tried" >&2
+  if ! has_part frei0r-in-ffmpeg; then
+    echo "note: this build makes no frei0r module that FFmpeg can load; its frei0r filter is not tried" >&2
     return 0
   fi
   local filters
@@ -181,6 +181,12 @@ deb_system() {
   local status=0
   (
     env -i PATH=/usr/bin:/bin HOME="$work" hyhost info >/dev/null || fail "the installed hyhost cannot load its bundle"
+    if has_part frei0r-in-ffmpeg; then
+      # FFmpeg looks in /usr/lib/frei0r-1 by itself.
+      env -i PATH=/usr/bin:/bin HOME="$work" ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x120 \
+        -frames:v 2 -vf "frei0r=zorvane:0.8|0.3|0.7" -f image2 "$work/sys_%d.png" ||
+        fail "FFmpeg does not find the installed frei0r filter"
+    fi
     if command -v man >/dev/null; then
       local page
       page=$(MANWIDTH=80 man hyhost 2>/dev/null) || true
