@@ -10,14 +10,18 @@
 # dependency scan would add ldconfig scripts.
 set(CPACK_PACKAGE_NAME zorvane)
 set(CPACK_PACKAGE_VENDOR "Zorvane")
-set(CPACK_PACKAGE_CONTACT "Zorvane developers <zorvane@localhost>")
+# Whoever builds the package for others names themselves here.
+set(ZOR_PACKAGE_MAINTAINER "Zorvane developers <zorvane@localhost>" CACHE STRING
+  "The Debian package's Maintainer field")
+set(CPACK_PACKAGE_CONTACT "${ZOR_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CMY colour filter plug-in for video, with a host and a frei0r filter")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Zorvane recolours the pixels inside an effect rectangle of every frame in the CMY\n"
-  "colour model and fades the effect in and out over a clip's ends. This package holds\n"
-  "the plug-in bundle, hyhost (renders clips through it and opens its settings window),\n"
-  "the frei0r filter for FFmpeg, MLT and GStreamer, zorprefs, the resource tools, the\n"
-  "man pages and the manual.")
+  "Zorvane recolours the pixels inside an effect rectangle of every frame\n"
+  "in the CMY colour model and fades the effect in and out over a clip's\n"
+  "ends. This package holds the plug-in bundle, hyhost (renders clips\n"
+  "through it and opens its settings window), the frei0r filter for\n"
+  "FFmpeg, MLT and GStreamer, zorprefs, the resource tools, the man pages\n"
+  "and the manual.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
