@@ -98,26 +98,36 @@ void recolourSpan(const uint8_t* src, uint8_t* dst, int count, const CMYTables& 
 }
 
 // Pixels whose bytes run the other way round go through a short buffer in
-// the plug-in's own order, so every row loop serves them unchanged.
+// the plug-in's own order, so every row loop serves them unchanged. Each
+// pixel's four bytes are reversed with shifts and masks on vectors of words,
+// which every x86-64 processor has, eight pixels at a time.
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+
+void reversePixels(const uint8_t* from, uint8_t* to, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Words8 v;
+        std::memcpy(&v, from + size_t(i) * 4, 32);
+        v = (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+        std::memcpy(to + size_t(i) * 4, &v, 32);
+    }
+    for (; i < count; ++i) {
+        uint32_t p;
+        std::memcpy(&p, from + size_t(i) * 4, 4);
+        p = __builtin_bswap32(p);
+        std::memcpy(to + size_t(i) * 4, &p, 4);
+    }
+}
+
 void recolourReversedSpan(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t,
                           EffectPath thePath) {
     constexpr int kChunk = 256;
-    alignas(64) uint32_t buffer[kChunk];
+    alignas(64) uint8_t buffer[kChunk * 4];
     for (int done = 0; done < count; done += kChunk) {
         const int n = std::min(kChunk, count - done);
-        const uint8_t* from = src + size_t(done) * 4;
-        for (int i = 0; i < n; ++i) {
-            uint32_t p;
-            std::memcpy(&p, from + size_t(i) * 4, 4);
-            buffer[i] = __builtin_bswap32(p);
-        }
-        auto* bytes = reinterpret_cast<uint8_t*>(buffer);
-        recolourSpan(bytes, bytes, n, t, thePath);
-        uint8_t* to = dst + size_t(done) * 4;
-        for (int i = 0; i < n; ++i) {
-            const uint32_t p = __builtin_bswap32(buffer[i]);
-            std::memcpy(to + size_t(i) * 4, &p, 4);
-        }
+        reversePixels(src + size_t(done) * 4, buffer, n);
+        recolourSpan(buffer, buffer, n, t, thePath);
+        reversePixels(buffer, dst + size_t(done) * 4, n);
     }
 }
 
