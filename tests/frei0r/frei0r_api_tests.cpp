@@ -268,7 +268,7 @@ TEST_F(Frei0rFilter, FramesAreThePlugInsEffectBitForBit) {
         {90, 10, 40, {0.75, 0.25, 0.2, 0.8}},      // inverted: nothing recoloured
         {70, 70, 70, {0.013, 0.987, 0.0, 0.5}},
     };
-    const int w = 104, h = 40;  // a row longer than every vector width, with a tail
+    const int w = 523, h = 24;  // rows of several buffers of pixels turned round, with a tail
     for (const Look& look : looks) {
         Instance inst(w, h);
         ASSERT_TRUE(inst.f);
