@@ -1,6 +1,7 @@
 // main.cpp - hyhost: a video host for filter plug-ins.
 #include <malloc.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     // frames, which added tens of megabytes to a render's peak; one arena
     // costs no measurable time here.
     mallopt(M_ARENA_MAX, 1);
+    // A file size limit (ulimit -f) would end the process at the write past
+    // it, leaving its temporary files behind; ignored, that write fails with
+    // EFBIG, and whatever was writing fails in words and cleans up.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         usage(stderr);
         return kExitUsage;

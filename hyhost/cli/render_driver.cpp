@@ -30,25 +30,19 @@ using Clock = std::chrono::steady_clock;
 std::atomic<bool> gInterrupted{false};
 extern "C" void onInterrupt(int) { gInterrupted = true; }
 
-// A file size limit (ulimit -f) would end the process at the write past
-// it; ignored, that write fails with EFBIG, and the render fails in words
-// and removes its output.
 class InterruptGuard {
 public:
     InterruptGuard() {
         gInterrupted = false;
         for (size_t i = 0; i < std::size(kSignals); ++i) previous_[i] = std::signal(kSignals[i], onInterrupt);
-        previousFileSize_ = std::signal(SIGXFSZ, SIG_IGN);
     }
     ~InterruptGuard() {
         for (size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], previous_[i]);
-        std::signal(SIGXFSZ, previousFileSize_);
     }
 
 private:
     static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
     void (*previous_[std::size(kSignals)])(int);
-    void (*previousFileSize_)(int);
 };
 
 // Encodes finished frames on a thread of its own and hands their images

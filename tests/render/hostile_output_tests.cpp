@@ -186,8 +186,9 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          [](const fs::path& dir) { EXPECT_TRUE(ReadFile(dir / "in_0001.png") == ReadFile(dir / "frame1.txt")); }},
         {"a file size limit fails the render in words, not by the signal",
          [&](const fs::path& dir) {
-             // 4 blocks of 512 bytes at most: the video (about 6 KB) runs past it.
-             return "ulimit -f 4 && exec " + render + Q(clip) + small + " -o " + Q(dir / "out.mp4");
+             // 2 blocks (of 512 bytes in dash, 1024 in bash) at most: the video
+             // (about 6 KB) and each frame (about 3 KB) run past it.
+             return "ulimit -f 2 && exec " + render + Q(clip) + small + " -o " + Q(dir / "out.mp4");
          },
          5, "File too large", [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "out.mp4")); }},
         {"a format that writes files of its own is refused",
@@ -195,7 +196,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          "writes files of its own", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
         {"a sequence past a file size limit names its first frame, once",
          [&](const fs::path& dir) {
-             return "ulimit -f 4 && exec " + render + Q(clip) + small + " -o " + Q(dir / "s_%04d.png");
+             return "ulimit -f 2 && exec " + render + Q(clip) + small + " -o " + Q(dir / "s_%04d.png");
          },
          5, "s_0001.png: write failed (File too large)", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); },
          "libpng"},
