@@ -1,9 +1,12 @@
 /*
  * HYPlugin.h - the interface between a video host and a filter plug-in.
  *
- * A host includes this header alone. It loads a plug-in bundle, looks up
- * the bundle's one exported function "main" (type HYPluginEntryProc) and
- * calls it with a selector and a parameter block.
+ * A host loads a plug-in bundle, looks up the bundle's one exported
+ * function "main" (type HYPluginEntryProc) and calls it with a selector and
+ * a parameter block. What it needs for that besides this header (loading
+ * the bundle with its resources, frame images and their pixels, the
+ * platform's memory blocks) is in HYHost.h, and both come with the host
+ * kit: pkg-config zorvane-host (docs/hostkit.md).
  *
  * Call order
  *   Any call may come first; the plug-in initialises itself on the first
@@ -15,7 +18,10 @@
  *                 clientData the host keeps for the plug-in between calls
  *                 and never touches.
  *   kPlugFilePlaceHolder renders one frame (getInfo->bestThumbOffset) in a
- *   single call. kPlugCustomButtonClick runs the plug-in's settings window
+ *   single call.
+ *   kPlugGetInfo writes the three description records (getInfo, getInfo2,
+ *   getInfo3); when one of them is nil it gives kPluginBadParams and writes
+ *   none. Other calls do without them (a nil getInfo places frame 0). kPlugCustomButtonClick runs the plug-in's settings window
  *   inside the call; the call returns when the window has closed.
  *
  * One call at a time
@@ -102,11 +108,15 @@ typedef struct HYProcs {
     Ptr (*NewPtrClear)(Size byteCount);
     void (*DisposePtr)(Ptr block);
     /* Frame frameNumber of the clip at width x height; *outImage is valid
-       until ReleaseFrame(instance, *outCookie). */
+       until ReleaseFrame(instance, *outCookie). A request that fails sets
+       *outImage and *outCookie nil; the plug-in may still release the nil
+       cookie, which the host answers with kPluginOK. */
     HYPluginResult (*GetFrame)(HYPluginInstance instance, int32_t frameNumber,
                                GWorldPtr* outImage, int16_t width, int16_t height,
                                HYRefDVQuality quality, int16_t* outVolume,
                                HYFrameCookie* outCookie);
+    /* A cookie the host never gave (or gave back already) is answered
+       with kPluginBadParams, and nothing is released. */
     HYPluginResult (*ReleaseFrame)(HYPluginInstance instance, HYFrameCookie cookie);
     /* *outInfo may be left nil; a record given is handed back with
        ReleaseFilterInfo. */

@@ -1,4 +1,4 @@
-// bundle_loader.cpp - the plug-in bundle, through the platform's bundle API.
+// bundle_loader.cpp - where the plug-in bundle is, and loading it.
 #include "bundle_loader.h"
 
 #include <unistd.h>
@@ -6,20 +6,7 @@
 #include <climits>
 #include <filesystem>
 
-#include "platform/CoreFoundation.h"
-
-namespace {
-
-// A CF object released at the end of the scope.
-template <class T>
-struct CFHolder {
-    T ref;
-    ~CFHolder() {
-        if (ref) CFRelease(ref);
-    }
-};
-
-}  // namespace
+#include "HYHost.h"
 
 std::string DefaultBundlePath() {
     namespace fs = std::filesystem;
@@ -38,30 +25,8 @@ std::string DefaultBundlePath() {
 }
 
 HYPluginEntryProc LoadPluginEntry(const std::string& bundlePath, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(bundlePath, ec)) {
-        error = "no plug-in bundle at " + bundlePath;
-        return nullptr;
-    }
-    CFHolder<CFStringRef> path{
-        CFStringCreateWithCString(nullptr, bundlePath.c_str(), kCFStringEncodingUTF8)};
-    CFHolder<CFURLRef> url{CFURLCreateWithFileSystemPath(nullptr, path.ref, kCFURLPOSIXPathStyle, true)};
-    // The bundle stays registered (and its executable loaded) for the process.
-    CFBundleRef bundle = CFBundleCreate(nullptr, url.ref);
-    if (!bundle) {
-        error = "cannot open the plug-in bundle " + bundlePath + ": " + CFBundleLastError();
-        return nullptr;
-    }
-    if (!CFBundleLoadExecutable(bundle)) {
-        error = "cannot load the plug-in bundle " + bundlePath + ": " + CFBundleLastError();
-        return nullptr;
-    }
-    CFHolder<CFStringRef> name{CFStringCreateWithCString(nullptr, "main", kCFStringEncodingUTF8)};
-    auto entry = reinterpret_cast<HYPluginEntryProc>(CFBundleGetFunctionPointerForName(bundle, name.ref));
-    if (!entry) {
-        const std::string why = CFBundleLastError();
-        error = "the plug-in bundle " + bundlePath + " has no entry point 'main'" +
-                (why.empty() ? "" : ": " + why);
-    }
+    char why[1024];
+    HYPluginEntryProc entry = HYLoadPluginBundle(bundlePath.c_str(), why, sizeof why);
+    if (!entry) error = why;
     return entry;
 }

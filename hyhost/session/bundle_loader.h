@@ -9,7 +9,7 @@
 // Zorvane.bundle in the directory of the hyhost executable, else in
 // ../lib/zorvane/ of it (an installed hyhost).
 std::string DefaultBundlePath();
-// Loads the bundle through the platform's bundle API and finds its "main";
+// Loads the bundle as HYLoadPluginBundle does and finds its "main";
 // nil with the reason in error.
 HYPluginEntryProc LoadPluginEntry(const std::string& bundlePath, std::string& error);
 

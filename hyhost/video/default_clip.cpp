@@ -117,8 +117,4 @@ private:
 
 }  // namespace
 
-int64_t AudioSampleAt(int64_t frame, Rational fps) {
-    return frame * kAudioRate * fps.den / fps.num;
-}
-
 std::unique_ptr<FrameSource> MakeDefaultClip() { return std::make_unique<DefaultClip>(); }

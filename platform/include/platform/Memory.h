@@ -4,16 +4,14 @@
 #ifndef PLATFORM_MEMORY_H
 #define PLATFORM_MEMORY_H
 
+// NewPtrClear, DisposePtr and GetPtrSize are the host kit's (HYHost.h);
+// GetPtrSize sets MemError() nilHandleErr or paramErr when it gives 0.
+#include "HYHost.h"
 #include "platform/Types.h"
 
 extern "C" {
 
 Ptr NewPtr(Size byteCount);
-Ptr NewPtrClear(Size byteCount);
-void DisposePtr(Ptr p);
-// The block's size in bytes, or 0 with MemError() nilHandleErr/paramErr for
-// nil or a pointer this platform did not hand out.
-Size GetPtrSize(Ptr p);
 
 Handle NewHandle(Size byteCount);
 Handle NewHandleClear(Size byteCount);

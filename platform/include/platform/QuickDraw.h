@@ -13,36 +13,21 @@
 #ifndef PLATFORM_QUICKDRAW_H
 #define PLATFORM_QUICKDRAW_H
 
+// Offscreen images and their pixel maps are the host kit's (HYHost.h).
+#include "HYHost.h"
 #include "platform/Types.h"
 
 extern "C" {
 
-typedef OSErr QDErr;
-typedef uint32_t GWorldFlags;
 typedef struct OpaqueRgnHandle* RgnHandle;  // only nil is used
-typedef struct OpaqueCTabHandle* CTabHandle;
 
 enum : GWorldFlags {
     pixelsLocked = 1u << 7,  // the pixel-state bit of a locked pixel map
 };
 
 // ---- 1. offscreen images ------------------------------------------------
-// depth 32 (or 0, meaning 32); cTable, aGDevice nil; flags 0.
-// memFullErr when the pixels cannot be had, paramErr for bad bounds/depth.
-QDErr NewGWorld(GWorldPtr* offscreenGWorld, int16_t pixelDepth, const Rect* boundsRect,
-                CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags);
-void DisposeGWorld(GWorldPtr offscreenGWorld);
-PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld);
-PixMapHandle GetPortPixMap(CGrafPtr port);
-Ptr GetPixBaseAddr(PixMapHandle pm);
-int32_t GetPixRowBytes(PixMapHandle pm);
-Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
-int16_t GetPixDepth(PixMapHandle pm);
-Rect* GetPortBounds(CGrafPtr port, Rect* rect);
-GWorldFlags GetPixelsState(PixMapHandle pm);
-Boolean LockPixels(PixMapHandle pm);
-void UnlockPixels(PixMapHandle pm);
-void SetPixelsState(PixMapHandle pm, GWorldFlags state);
+// NewGWorld, DisposeGWorld, the pixel map calls and the pixel state are
+// declared in HYHost.h.
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 
 // ---- 2. the current port ------------------------------------------------
