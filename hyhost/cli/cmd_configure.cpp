@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "frame_supplier.h"
 #include "host_session.h"
+#include "output_guard.h"
 #include "platform/Backend.h"
 
 namespace {
@@ -119,6 +120,8 @@ int RunConfigure(int argc, char** argv) {
                      (long long)*at, clip.name.c_str(), (long long)clip.frameCount - 1);
         return kExitBadInput;
     }
+    // The trace is the one file configure writes: never over its own clip.
+    if (!CheckOutputTargets(input, {}, options.Get("trace"))) return kExitBadOutput;
     HYPluginEntryProc entry = LoadEntryOrComplain(options);
     if (!entry) return kExitBadBundle;
     FILE* trace = nullptr;

@@ -15,6 +15,10 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
     const fs::path dir = TestDir("refuses");
     const std::string script = WriteText(dir / "ok.script", "command 'ok  '\n");
     WriteText(dir / "blocker", "");
+    // A real clip, so that only the trace's check can stop the command.
+    const fs::path clip = dir / "clip.mp4";
+    ASSERT_EQ(RunTool("hyhost", "render --frames 2 -o " + Quote(clip), dir).status, 0);
+    const std::string clipBytes = ReadText(clip);
     struct Case {
         const char* what;
         std::string args;
@@ -34,6 +38,7 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
         {"bundle missing", "--bundle /nonexistent.bundle --script " + script, 4, "/nonexistent.bundle"},
         {"screenshots under a file", "--script " + script + " --screenshots " + Quote(dir / "blocker" / "shots"), 5,
          "cannot make"},
+        {"trace over the clip", Quote(clip) + " --trace " + Quote(clip) + " --script " + script, 5, "is the input"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -42,6 +47,7 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+    EXPECT_EQ(ReadText(clip), clipBytes) << "the clip was written over";
     const RunResult help = RunTool("hyhost", "configure --help", dir);
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--at FRAME", "--ui headless|window", "--script FILE", "--screenshots DIR",

@@ -84,7 +84,9 @@ TEST(Manual, IsAPdfThatNamesEveryControlOfTheWindow) {
                                    "Video format", "NTSC", "PAL", "HD", "Keep", "Whole frame", "Reset",
                                    "Help", "About", "Cancel", "OK", "corner handle", "option",
                                    "shift", "Return", "Escape", "kelzo-Prefs", "hyhost configure",
-                                   "hyhost render", "zorprefs set", "zorprefs show"};
+                                   "hyhost render", "zorprefs set", "zorprefs show",
+                                   // typed as it stands, not with a typeset tilde
+                                   "~/.config"};
     const fs::path nib = kBundle / "Contents/Resources/zor.nib";
     if (fs::exists(nib)) {
         const std::set<std::string> captions = WindowCaptions(ReadText(nib));
