@@ -23,9 +23,11 @@ extern "C" {
    Opens the bundle folder (Contents/Info.plist), puts its resource file
    into the resource chain, checks and loads its executable and gives its
    entry "main". The plug-in's description texts, window layouts and
-   manual come from those resources: a bundle's executable opened with
-   dlopen alone finds none, and describes itself with empty texts. The
-   bundle stays loaded for the life of the process. Nil on failure, with
+   manual come from those resources. (A host that opens the executable
+   with dlopen alone gets them too: the plug-in then opens the bundle
+   around it on its first call. This call checks the executable before it
+   loads it, and says why it fails.) The bundle stays loaded for the life
+   of the process. Nil on failure, with
    the reason in why (when why is not nil: whySize bytes at most,
    zero-terminated). */
 HYPluginEntryProc HYLoadPluginBundle(const char* bundlePath, char* why, size_t whySize);

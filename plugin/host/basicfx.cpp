@@ -3,6 +3,7 @@
 #include "basicfx.h"
 
 #include "effectBridge.h"
+#include "ownbundle.h"
 
 Boolean gEffectCoreInited = false;
 pluginDataPtr gEffectConfig = nullptr;
@@ -14,6 +15,7 @@ int32_t PluginMain(int32_t which, HYPluginParams* params) {
     if (params->interfaceVersion <= 3) return kPluginAppIsTooOld;
 
     if (!gEffectCoreInited) {
+        OpenOwnBundleIfNeeded();
         InitEffectCore();
         gEffectCoreInited = true;
     }
