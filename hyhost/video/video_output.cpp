@@ -82,9 +82,13 @@ public:
         // of its own (playlists, segments, numbered images) would write
         // beside it, straight under the final names.
         if (of->flags & AVFMT_NOFILE) {
-            error = "cannot write " + target_.string() + ": the " + of->name +
-                    " format writes files of its own; choose one that makes one file (.mp4, .mkv, .mov), "
-                    "or out_%04d.png for images";
+            error = "cannot write " + target_.string() + ": " +
+                    (std::string(of->name) == "image2"
+                         ? "an image holds one frame; name an image sequence (out_%04d.png), or make a still "
+                           "with hyhost thumbnail"
+                         : "the " + std::string(of->name) +
+                               " format writes files of its own; choose one that makes one file (.mp4, .mkv, "
+                               ".mov), or out_%04d.png for images");
             return false;
         }
         std::string why;
