@@ -57,10 +57,10 @@ public:
             uint8_t* p = base + intptr_t(y) * GetPixRowBytes(pm);
             for (int x = 0; x < w; ++x, p += 4) {
                 const bool square = x >= left && x < left + side && y >= top && y < top + side;
-                p[0] = 255;                               // alpha
+                p[0] = 255;                                  // alpha
                 p[1] = square ? 250 : uint8_t(x * 255 / w);  // red
                 p[2] = square ? 240 : uint8_t(y * 255 / h);  // green
-                p[3] = square ? 40 : 128;                 // blue
+                p[3] = square ? 40 : 128;                    // blue
             }
         }
         audio.assign(size_t(AudioSamplesOfFrame(n, info_.frameRate)) * kAudioChannels, 0.0f);

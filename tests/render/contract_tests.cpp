@@ -15,7 +15,13 @@
 namespace {
 
 // What the stand-in plug-in does inside kPlugDoFrame.
-enum class Misdeed { None, KeepFrame, LeaveBlock, ReleaseUnknown, FreeUnknown };
+enum class Misdeed {
+    None,
+    KeepFrame,
+    LeaveBlock,
+    ReleaseUnknown,
+    FreeUnknown
+};
 Misdeed gMisdeed = Misdeed::None;
 Ptr gHeldBlock = nullptr;
 

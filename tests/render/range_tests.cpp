@@ -27,18 +27,18 @@ protected:
 
     // Lossless picture and sound, fades over the joins' neighbourhood.
     RunResult Render(const std::string& range, const fs::path& out) {
-        return RunHyhost("render --size 160x112 --fade-in 40 --fade-out 45 --sliders 0.8,0.3,0.7 --codec ffv1 "
-                         "--audio-codec pcm_s16le -o '" + out.string() + "'" +
-                             (range.empty() ? "" : " --range " + range),
-                         dir_ / "prefs", dir_);
+        return RunHyhost(
+            "render --size 160x112 --fade-in 40 --fade-out 45 --sliders 0.8,0.3,0.7 --codec ffv1 "
+            "--audio-codec pcm_s16le -o '" +
+                out.string() + "'" + (range.empty() ? "" : " --range " + range),
+            dir_ / "prefs", dir_);
     }
     // What ffmpeg decodes from input_args: one checksum per video frame, or
     // the sound's raw samples' checksum.
     std::string Decoded(const std::string& inputArgs, const char* what) {
         const fs::path out = dir_ / "decoded.txt";
-        const std::string cmd = "ffmpeg -v error " + inputArgs + (std::string(what) == "video"
-                                                                     ? " -map 0:v -f framemd5 -"
-                                                                     : " -map 0:a -f md5 -") +
+        const std::string cmd = "ffmpeg -v error " + inputArgs +
+                                (std::string(what) == "video" ? " -map 0:v -f framemd5 -" : " -map 0:a -f md5 -") +
                                 " | grep -v '^#' | sed 's/.*,//' > '" + out.string() + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return ReadFile(out);
