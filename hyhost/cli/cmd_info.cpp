@@ -1,16 +1,23 @@
-// cmd_info.cpp - hyhost info: the plug-in's description.
+// cmd_info.cpp - hyhost info: the plug-in's description, and a clip as
+// hyhost reads it.
 #include <cstdio>
 
 #include "cmd_common.h"
 #include "commands.h"
 #include "host_session.h"
+#include "input_access.h"
 
 namespace {
 
-const CommandSpec kInfoSpec{"info", "[OPTIONS]",
+const CommandSpec kInfoSpec{"info", "[INPUT] [OPTIONS]",
                             "Loads the plug-in and prints its description: type, flags, the three\n"
-                            "sliders with their captions, the custom button's title and the group.",
-                            {kBundleOption, kHelpOption}};
+                            "sliders with their captions, the custom button's title and the group.\n"
+                            "With an INPUT it first prints the clip as a render reads it: its size,\n"
+                            "its frames (numbered from 0 at its constant rate, as --start, --frames\n"
+                            "and --range count them), the rate and whether it has sound.",
+                            {{"allow-protocols", "LIST", "let the clip use these FFmpeg protocols"},
+                             kBundleOption,
+                             kHelpOption}};
 
 const char* typeName(int32_t type) { return type == kPluginFilterType ? "filter" : "unknown"; }
 
@@ -18,7 +25,21 @@ const char* typeName(int32_t type) { return type == kPluginFilterType ? "filter"
 
 int RunInfo(int argc, char** argv) {
     ParsedOptions options;
-    if (auto done = ParseCommandLine(kInfoSpec, argc, argv, options, 0, false)) return *done;
+    if (auto done = ParseCommandLine(kInfoSpec, argc, argv, options, 1, false)) return *done;
+    if (!options.Positional().empty()) {
+        InputOptions input;
+        std::string error;
+        if (options.Has("allow-protocols") && !ParseProtocolList(options.Get("allow-protocols"), input.protocols, error))
+            return UsageError(kInfoSpec, error);
+        std::unique_ptr<FrameSource> clip = OpenInputOrComplain(options.Positional()[0], input);
+        if (!clip) return kExitBadInput;
+        const ClipInfo& c = clip->Info();
+        std::printf("clip:    %s\n", c.name.c_str());
+        std::printf("size:    %dx%d\n", c.width, c.height);
+        std::printf("frames:  %lld\n", (long long)c.frameCount);
+        std::printf("rate:    %d/%d (%.3f fps)\n", c.frameRate.num, c.frameRate.den, c.frameRate.Value());
+        std::printf("sound:   %s\n", c.hasAudio ? "yes" : "no");
+    }
     HYPluginEntryProc entry = LoadEntryOrComplain(options);
     if (!entry) return kExitBadBundle;
 

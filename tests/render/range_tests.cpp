@@ -70,6 +70,19 @@ TEST_F(RenderRange, ThreeSegmentsJoinedAreTheWholeRender) {
     EXPECT_EQ(Decoded(joined, "audio"), Decoded(whole, "audio"));
 }
 
+// The count that splitting a clip starts from is the one --range checks.
+TEST_F(RenderRange, InfoCountsAClipsFramesAsARangeCountsThem) {
+    const fs::path clip = dir_ / "clip.mp4";
+    ASSERT_EQ(RunHyhost("render --frames 40 --size 96x64 -o '" + clip.string() + "'", dir_ / "prefs", dir_).status, 0);
+    const fs::path out = dir_ / "info.txt";
+    ASSERT_EQ(std::system(("'" + BinDir() + "/hyhost' info '" + clip.string() + "' > '" + out.string() + "'").c_str()),
+              0);
+    EXPECT_NE(ReadFile(out).find("\nframes:  40\n"), std::string::npos) << ReadFile(out);
+    const std::string render = "render '" + clip.string() + "' -o '" + (dir_ / "part.mkv").string() + "' --range ";
+    EXPECT_EQ(RunHyhost(render + "39:", dir_ / "prefs", dir_).status, 0);
+    EXPECT_EQ(RunHyhost(render + "40:", dir_ / "prefs", dir_).status, 3);
+}
+
 TEST_F(RenderRange, ARangeTheRenderLacksIsRefusedAndWritesNothing) {
     const struct {
         const char* args;
