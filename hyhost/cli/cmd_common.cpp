@@ -8,6 +8,9 @@
 #include "input_access.h"
 #include "commands.h"
 
+const OptionSpec kAllowProtocolsOption{
+    "allow-protocols", "LIST", "let the clip use these FFmpeg protocols: file (a playlist's local files), http,tcp..."};
+
 std::vector<OptionSpec> HostOptionRows() {
     return {
         {"start", "N", "first frame of the clip to render (default 0)"},
@@ -18,7 +21,7 @@ std::vector<OptionSpec> HostOptionRows() {
         {"size", "WxH", "frame size of the render and its output (default: the clip's)"},
         {"sliders", "A,B,C", "the host sliders' values, 0 to 1 (default 0.5,0.5,0.5)"},
         {"allow-damaged", nullptr, "render a clip with damaged or missing frames instead of failing"},
-        {"allow-protocols", "LIST", "let the clip use these FFmpeg protocols: file (a playlist's local files), http,tcp..."},
+        kAllowProtocolsOption,
         kBundleOption,
         {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
         {"debug", nullptr, "list every memory block the plug-in left behind"},
@@ -60,9 +63,11 @@ bool ReadHostSettings(const ParsedOptions& o, HostSettings& s, std::string& erro
         s.sliders[2] = c;
     }
     s.input.allowDamaged = o.Has("allow-damaged");
-    if (o.Has("allow-protocols") && !ParseProtocolList(o.Get("allow-protocols"), s.input.protocols, error))
-        return false;
-    return true;
+    return ReadAllowedProtocols(o, s.input, error);
+}
+
+bool ReadAllowedProtocols(const ParsedOptions& o, InputOptions& input, std::string& error) {
+    return !o.Has("allow-protocols") || ParseProtocolList(o.Get("allow-protocols"), input.protocols, error);
 }
 
 HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options) {

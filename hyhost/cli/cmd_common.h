@@ -20,6 +20,11 @@ std::vector<OptionSpec> HostOptionRows();
 // Reads those options into settings; false with a message.
 bool ReadHostSettings(const ParsedOptions& options, HostSettings& settings, std::string& error);
 
+// --allow-protocols LIST, which every command that opens a clip takes: the
+// refusal of a playlist or URL names it.
+extern const OptionSpec kAllowProtocolsOption;
+bool ReadAllowedProtocols(const ParsedOptions& options, InputOptions& input, std::string& error);
+
 // The plug-in's entry from --bundle or the default; prints why not and
 // gives nil.
 HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options);

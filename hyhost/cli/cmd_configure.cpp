@@ -35,6 +35,7 @@ CommandSpec configureSpec() {
          {"ui", "headless|window", "real windows (the default where $DISPLAY is set) or headless"},
          {"script", "FILE", "input steps to play (docs/toolkit.md); needed headless"},
          {"screenshots", "DIR", "where the script's screenshot steps write PNG files"},
+         kAllowProtocolsOption,
          kBundleOption,
          {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
          {"debug", nullptr, "list every memory block the plug-in left behind"},
@@ -108,11 +109,13 @@ int RunConfigure(int argc, char** argv) {
     std::string error;
     const auto at = options.Integer("at", 0, 0, 0x7fffffff, error);
     if (!at) return UsageError(spec, error);
+    InputOptions inputOptions;
+    if (!ReadAllowedProtocols(options, inputOptions, error)) return UsageError(spec, error);
     ToolkitBackendOptions backend;
     if (auto done = readBackendOptions(spec, options, backend)) return *done;
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
-    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input);
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, inputOptions);
     if (!source) return kExitBadInput;
     const ClipInfo& clip = source->Info();
     if (*at >= clip.frameCount) {

@@ -19,6 +19,8 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
     const fs::path clip = dir / "clip.mp4";
     ASSERT_EQ(RunTool("hyhost", "render --frames 2 -o " + Quote(clip), dir).status, 0);
     const std::string clipBytes = ReadText(clip);
+    // A list of files to join, saved under a clip's name: refused unless allowed.
+    const std::string list = Quote(WriteText(dir / "party.mp4", "ffconcat version 1.0\nfile 'clip.mp4'\n"));
     struct Case {
         const char* what;
         std::string args;
@@ -39,6 +41,9 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
         {"screenshots under a file", "--script " + script + " --screenshots " + Quote(dir / "blocker" / "shots"), 5,
          "cannot make"},
         {"trace over the clip", Quote(clip) + " --trace " + Quote(clip) + " --script " + script, 5, "is the input"},
+        {"a list of files as the clip", list + " --script " + script, 3, "allow it with --allow-protocols file"},
+        {"a list of files allowed", list + " --allow-protocols file --script " + script, 0, "window closed"},
+        {"an unknown protocol allowed", list + " --allow-protocols nosuch --script " + script, 2, "nosuch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
