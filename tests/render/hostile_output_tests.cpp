@@ -194,6 +194,9 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
         {"a format that writes files of its own is refused",
          [&](const fs::path& dir) { return render + Q(clip) + small + " -o " + Q(dir / "list.m3u8"); }, 5,
          "writes files of its own", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+        {"an image name without a frame number is refused",
+         [&](const fs::path& dir) { return render + Q(clip) + small + " -o " + Q(dir / "still.jpg"); }, 5,
+         "hyhost thumbnail", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
         {"a sequence past a file size limit names its first frame, once",
          [&](const fs::path& dir) {
              return "ulimit -f 2 && exec " + render + Q(clip) + small + " -o " + Q(dir / "s_%04d.png");
