@@ -1,6 +1,8 @@
 // DialogFixture.cpp - see DialogFixture.h.
 #include "DialogFixture.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -27,14 +29,34 @@ void RegisterBuiltBundle() {
     ASSERT_TRUE(bundle) << CFBundleLastError();
 }
 
+namespace {
+
+// A test process's own screenshots, removed when the process that made them
+// ends: only $ZOR_DIALOG_SHOTS keeps them.
+struct TemporaryShots {
+    std::filesystem::path dir;
+    pid_t owner = -1;
+    ~TemporaryShots() {
+        if (owner != ::getpid()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+}  // namespace
+
 std::filesystem::path ShotsDir() {
     if (const char* dir = std::getenv("ZOR_DIALOG_SHOTS")) {
         std::filesystem::create_directories(dir);
         return dir;
     }
-    auto dir = std::filesystem::temp_directory_path() / ("zor-dialog-shots-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    static TemporaryShots shots;
+    if (shots.owner != ::getpid()) {
+        shots.dir = std::filesystem::temp_directory_path() / ("zor-dialog-shots-" + std::to_string(::getpid()));
+        shots.owner = ::getpid();
+    }
+    std::filesystem::create_directories(shots.dir);
+    return shots.dir;
 }
 
 void DialogTest::SetUp() {
