@@ -18,6 +18,7 @@
 #include "host_session.h"
 #include "output_guard.h"
 #include "platform/Backend.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -77,6 +78,24 @@ std::optional<int> readBackendOptions(const CommandSpec& spec, const ParsedOptio
         }
     }
     return std::nullopt;
+}
+
+// OK saves into the Preferences folder, which nothing creates: without it
+// the window would look as if it saved. Said before the window opens.
+void warnWithoutPreferencesFolder() {
+    std::string source;
+    const std::string folder = platform::PreferencesFolderPath(&source);
+    std::error_code ec;
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return;
+    if (folder.empty())
+        std::fprintf(stderr,
+                     "hyhost: neither XDG_CONFIG_HOME nor HOME names a Preferences folder, so OK in the "
+                     "window cannot save the settings\n");
+    else
+        std::fprintf(stderr,
+                     "hyhost: the Preferences folder %s (from %s) does not exist, so OK in the window cannot "
+                     "save the settings; make it first (mkdir -p %s)\n",
+                     folder.c_str(), source.c_str(), folder.c_str());
 }
 
 // The description and the placeholder frame, as a host asks for them when
@@ -150,6 +169,7 @@ int RunConfigure(int argc, char** argv) {
     session.params.frame = pane;
     session.StartOutputSound(0);
 
+    warnWithoutPreferencesFolder();
     int status = primePlugin(session, at32);
     if (status == kExitOK && !StartToolkitBackend(backend, &error)) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());

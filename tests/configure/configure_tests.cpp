@@ -53,6 +53,15 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
     EXPECT_EQ(ReadText(clip), clipBytes) << "the clip was written over";
+
+    // Without a Preferences folder OK cannot save: the user is told before the window opens.
+    const RunResult noFolder = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + Quote(dir / "none") +
+                                        " " + Quote(BinDir() + "/hyhost") + " configure --script " + script);
+    EXPECT_EQ(noFolder.status, 0) << noFolder.output;
+    EXPECT_NE(noFolder.output.find("Preferences folder " + (dir / "none").string() +
+                                   " (from XDG_CONFIG_HOME) does not exist, so OK in the window cannot save"),
+              std::string::npos)
+        << noFolder.output;
     const RunResult help = RunTool("hyhost", "configure --help", dir);
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--at FRAME", "--ui headless|window", "--script FILE", "--screenshots DIR",
