@@ -4,6 +4,7 @@
 // Xvfb when it is installed.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -180,13 +181,17 @@ TEST(Gallery, WindowsWithoutADisplayFailAtOnce) {
     } cases[] = {
         {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "", "no display to open windows on"},
         {"env SDL_VIDEODRIVER=offscreen", "", "\"offscreen\" video driver shows no window: give a --script"},
-        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65432", "", "no display could be opened"},
+        // Without XDG_RUNTIME_DIR, a try of SDL's Wayland driver would add a
+        // line of libwayland's own on every retry.
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:65432", "",
+         "no display could be opened (DISPLAY=:65432 does not answer)"},
     };
     for (const Case& c : cases) {
         std::string out;
         const int status = RunCommand(std::string(c.env) + " timeout 20 " + BinDir() + "/hyhost gallery --ui window " + c.args, &out);
         EXPECT_EQ(status, 3) << c.env << "\n" << out;  // not 124: it did not wait for the timeout
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line, the one that matters:\n" << out;
     }
     // Asked for by name, the offscreen driver serves a script.
     std::string out;

@@ -294,6 +294,11 @@ std::string unanswered() {
     return (out.empty() ? std::string("no DISPLAY") : out) + " does not answer";
 }
 
+std::string noDisplayOpened() {
+    return "no display could be opened (" + unanswered() +
+           "): run it in a desktop session or under xvfb-run, or use --ui headless";
+}
+
 bool isBlind(const std::string& driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
 
 // Starts SDL's video on the display; `driver` says which driver it took.
@@ -306,6 +311,11 @@ bool openDisplay(const char* asked, std::string* driver, std::string* error) {
     // the connections that come meanwhile (Xvfb does by default): a display
     // that is there but does not answer is tried again for a moment.
     const bool displaySet = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    // With only an X display named, SDL would go on to its Wayland driver
+    // after X fails, and libwayland prints its own complaint on every try:
+    // the X driver alone is asked for, so the one line that matters is ours.
+    const bool onlyX = !asked && SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, onlyX ? "x11" : nullptr);
     for (int attempt = 1;; ++attempt) {
         if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -314,7 +324,8 @@ bool openDisplay(const char* asked, std::string* driver, std::string* error) {
         const bool missed = started != 0 || (isBlind(*driver) && !(asked && *driver == asked));
         if (!missed || !displaySet || attempt == 6) {
             if (started == 0) return true;
-            *error = std::string("cannot open the display: ") + SDL_GetError();
+            *error =
+                displaySet && !asked ? noDisplayOpened() : std::string("cannot open the display: ") + SDL_GetError();
             SDL_Quit();
             return false;
         }
@@ -344,8 +355,7 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
         const bool chosen = asked && driver == asked;
         if (!chosen || !script) {
             *error = chosen ? "the \"" + driver + "\" video driver shows no window: give a --script, or use a display"
-                            : "no display could be opened (" + unanswered() +
-                                  "): run it in a desktop session or under xvfb-run, or use --ui headless";
+                            : noDisplayOpened();
             SDL_Quit();
             return false;
         }
