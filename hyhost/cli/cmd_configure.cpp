@@ -43,19 +43,11 @@ CommandSpec configureSpec() {
          kHelpOption}};
 }
 
-bool displayPresent() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
 // The backend and script from the options; an exit status when the command
 // line cannot work.
 std::optional<int> readBackendOptions(const CommandSpec& spec, const ParsedOptions& options,
                                       ToolkitBackendOptions& backend) {
-    backend.ui = options.Get("ui", displayPresent() ? "window" : "headless");
+    backend.ui = options.Get("ui", DefaultToolkitUI());
     if (backend.ui != "headless" && backend.ui != "window")
         return UsageError(spec, "--ui wants headless or window, not '" + backend.ui + "'");
     backend.scriptPath = options.Get("script");

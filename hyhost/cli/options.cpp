@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "platform/Resources.h"
 
 const OptionSpec kBundleOption{"bundle", "PATH",
                                "the plug-in bundle (default: Zorvane.bundle beside hyhost or in ../lib/zorvane)"};
@@ -85,13 +86,13 @@ bool ParseOptions(const CommandSpec& spec, int argc, char** argv, ParsedOptions&
         } else {
             name = arg.substr(1);  // short form: -o
             if (name.size() != 1) {
-                error = "unknown option '" + arg + "'";
+                error = "unknown option '" + platform::PrintableText(arg) + "'";
                 return false;
             }
         }
         const OptionSpec* option = findOption(spec, name);
         if (!option) {
-            error = "unknown option '" + arg + "'";
+            error = "unknown option '" + platform::PrintableText(arg) + "'";
             return false;
         }
         if (option->valueName && !hasValue) {

@@ -82,7 +82,7 @@ TEST(Gallery, HeadlessSessionThroughEveryControl) {
     const auto dir = TempDir("gallery");
     std::filesystem::remove_all(dir / "shots");
     std::string out;
-    const int status = RunCommand(BinDir() + "/hyhost gallery --script " + SourceDir() +
+    const int status = RunCommand(BinDir() + "/hyhost gallery --ui headless --script " + SourceDir() +
                                "/tools/gallery/demo.script --screenshots " + (dir / "shots").string(),
                            &out);
     ASSERT_EQ(status, 0) << out;
@@ -102,12 +102,32 @@ TEST(Gallery, HeadlessSessionThroughEveryControl) {
 }
 
 TEST(Gallery, RefusesBadCommandLines) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"", "there is no display: give --script FILE"},  // headless is the default only with no display
+        {"--ui headless", "the headless backend needs --script FILE"},
+        {"--ui paper --script /dev/null", "--ui wants headless or window, not 'paper'"},
+        {"--script", "needs a value"},
+        {"extra", "no arguments are taken"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + BinDir() + "/hyhost gallery " + c.args, &out), 2)
+            << c.args << "\n"
+            << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+}
+
+// Its help is every command's: the same rule for the backend as configure's,
+// and --help among the options.
+TEST(Gallery, HelpSaysWhichBackendIsTheDefault) {
     std::string out;
-    EXPECT_EQ(RunCommand(BinDir() + "/hyhost gallery", &out), 2);
-    EXPECT_NE(out.find("needs --script"), std::string::npos) << out;
-    out.clear();
-    EXPECT_EQ(RunCommand(BinDir() + "/hyhost gallery --ui paper --script /dev/null", &out), 2);
-    EXPECT_NE(out.find("unknown backend"), std::string::npos) << out;
+    ASSERT_EQ(RunCommand(BinDir() + "/hyhost gallery --help", &out), 0) << out;
+    ExpectLines(out, {"usage: hyhost gallery", "real windows (the default where $DISPLAY is set) or headless", "--help",
+                      "--bundle DIR"});
 }
 
 // Garbage given to the gallery comes back escaped: no byte of it reaches
@@ -196,7 +216,8 @@ TEST(Gallery, WindowsWithoutADisplayFailAtOnce) {
     // Asked for by name, the offscreen driver serves a script.
     std::string out;
     EXPECT_EQ(RunCommand("env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 timeout 20 " + BinDir() +
-                             "/hyhost gallery --ui window --script " + SourceDir() + "/tools/gallery/demo.script",
+                             "/hyhost gallery --ui window --script " + SourceDir() +
+                             "/tools/gallery/demo.script --screenshots " + TempDir("offscreen").string(),
                          &out),
               0)
         << out;

@@ -11,6 +11,7 @@
 #include "bundle_loader.h"
 #include "commands.h"
 #include "gallery_tracker.h"
+#include "options.h"
 #include "platform/Alerts.h"
 #include "platform/Backend.h"
 #include "platform/ColorPickerDialog.h"
@@ -20,18 +21,19 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: hyhost gallery [--ui headless|window] [--script FILE] [--screenshots DIR]\n"
-    "                      [--bundle DIR]\n\n"
-    "Opens the window toolkit's gallery: push buttons, sliders with live actions,\n"
-    "static text, a check box, a three-way choice, group boxes, a custom control\n"
-    "with its own track loop, a nested modal window, an alert and the colour picker.\n\n"
-    "  --ui headless|window  headless (the default) plays a script and keeps windows\n"
-    "                        in memory; window opens real windows (SDL2)\n"
-    "  --script FILE         input steps to play (docs/toolkit.md); needed headless\n"
-    "  --screenshots DIR     where the script's screenshot steps write PNG files\n"
-    "  --bundle DIR          the gallery's bundle (default: ToolkitGallery.bundle\n"
-    "                        beside the plug-in's bundle)\n";
+CommandSpec gallerySpec() {
+    return CommandSpec{"gallery",
+                       "[OPTIONS]",
+                       "Opens the window toolkit's gallery: push buttons, sliders with live actions,\n"
+                       "static text, a check box, a three-way choice, group boxes, a custom control\n"
+                       "with its own track loop, a nested modal window, an alert and the colour picker,\n"
+                       "in real windows where a display is present.",
+                       {{"ui", "headless|window", "real windows (the default where $DISPLAY is set) or headless"},
+                        {"script", "FILE", "input steps to play (docs/toolkit.md); needed headless"},
+                        {"screenshots", "DIR", "where the script's screenshot steps write PNG files"},
+                        {"bundle", "DIR", "the gallery's bundle (default: ToolkitGallery.bundle beside the plug-in's)"},
+                        kHelpOption}};
+}
 
 struct Gallery {
     WindowRef window = nullptr;
@@ -209,36 +211,20 @@ CFBundleRef openBundle(const std::string& path) {
 }  // namespace
 
 int RunGallery(int argc, char** argv) {
+    const CommandSpec spec = gallerySpec();
+    ParsedOptions parsed;
+    if (auto done = ParseCommandLine(spec, argc, argv, parsed, 0, false)) return *done;
     ToolkitBackendOptions options;
-    std::string bundlePath = defaultBundle();
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        bool ok = true;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOK;
-        } else if (a == "--ui") ok = value(options.ui);
-        else if (a == "--script") ok = value(options.scriptPath);
-        else if (a == "--screenshots") ok = value(options.screenshotDir);
-        else if (a == "--bundle") ok = value(bundlePath);
-        else {
-            std::fprintf(stderr, "hyhost gallery: unknown option '%s'\n\n%s", platform::PrintableText(a).c_str(), kUsage);
-            return kExitUsage;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "hyhost gallery: %s needs a value\n\n%s", a.c_str(), kUsage);
-            return kExitUsage;
-        }
-    }
-    if (options.ui == "headless" && options.scriptPath.empty()) {
-        std::fprintf(stderr, "hyhost gallery: the headless backend needs --script FILE\n\n%s", kUsage);
-        return kExitUsage;
-    }
+    options.ui = parsed.Get("ui", DefaultToolkitUI());
+    options.scriptPath = parsed.Get("script");
+    options.screenshotDir = parsed.Get("screenshots");
+    const std::string bundlePath = parsed.Get("bundle", defaultBundle());
+    if (options.ui != "headless" && options.ui != "window")
+        return UsageError(spec, "--ui wants headless or window, not '" + platform::PrintableText(options.ui) + "'");
+    if (options.ui == "headless" && options.scriptPath.empty())
+        return UsageError(spec, parsed.Has("ui") ? "the headless backend needs --script FILE"
+                                                 : "there is no display: give --script FILE to run headless, or "
+                                                   "run under one (xvfb-run)");
     if (!options.screenshotDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.screenshotDir, ec);
@@ -251,7 +237,7 @@ int RunGallery(int argc, char** argv) {
     std::string error;
     if (!StartToolkitBackend(options, &error)) {
         std::fprintf(stderr, "hyhost gallery: %s\n", error.c_str());
-        return options.ui == "headless" || options.ui == "window" ? kExitBadInput : kExitUsage;
+        return kExitBadInput;
     }
     gGallery.bundle = openBundle(bundlePath);
     if (!gGallery.bundle) {

@@ -35,6 +35,9 @@ struct ToolkitBackendOptions {
 // Starts the named backend, replacing the one running. False, with the
 // reason, when it cannot start (unknown name, no display, bad script).
 bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* error = nullptr);
+// What a person expects when they name none: "window" where a display is
+// set (DISPLAY or WAYLAND_DISPLAY), else "headless".
+const char* DefaultToolkitUI();
 // Back to the headless backend with no script.
 void StopToolkitBackend();
 const char* ToolkitBackendName();

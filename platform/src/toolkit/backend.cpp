@@ -1,5 +1,6 @@
 // backend.cpp - choosing the display backend; the headless backend, which
 // plays a script and keeps windows in memory; screenshots.
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -91,6 +92,14 @@ bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* erro
         if (w->visible && gBackend.windowShown) gBackend.windowShown(w);
     SetAlertPresenter(gBackend.alerts);
     return true;
+}
+
+const char* DefaultToolkitUI() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return "window";
+    }
+    return "headless";
 }
 
 void StopToolkitBackend() {
