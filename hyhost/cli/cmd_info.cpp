@@ -5,19 +5,17 @@
 #include "cmd_common.h"
 #include "commands.h"
 #include "host_session.h"
-#include "input_access.h"
 
 namespace {
 
-const CommandSpec kInfoSpec{"info", "[INPUT] [OPTIONS]",
+const CommandSpec kInfoSpec{"info",
+                            "[INPUT] [OPTIONS]",
                             "Loads the plug-in and prints its description: type, flags, the three\n"
                             "sliders with their captions, the custom button's title and the group.\n"
                             "With an INPUT it first prints the clip as a render reads it: its size,\n"
                             "its frames (numbered from 0 at its constant rate, as --start, --frames\n"
                             "and --range count them), the rate and whether it has sound.",
-                            {{"allow-protocols", "LIST", "let the clip use these FFmpeg protocols"},
-                             kBundleOption,
-                             kHelpOption}};
+                            {kAllowProtocolsOption, kBundleOption, kHelpOption}};
 
 const char* typeName(int32_t type) { return type == kPluginFilterType ? "filter" : "unknown"; }
 
@@ -29,8 +27,7 @@ int RunInfo(int argc, char** argv) {
     if (!options.Positional().empty()) {
         InputOptions input;
         std::string error;
-        if (options.Has("allow-protocols") && !ParseProtocolList(options.Get("allow-protocols"), input.protocols, error))
-            return UsageError(kInfoSpec, error);
+        if (!ReadAllowedProtocols(options, input, error)) return UsageError(kInfoSpec, error);
         std::unique_ptr<FrameSource> clip = OpenInputOrComplain(options.Positional()[0], input);
         if (!clip) return kExitBadInput;
         const ClipInfo& c = clip->Info();

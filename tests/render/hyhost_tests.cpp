@@ -291,8 +291,17 @@ TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
 
 TEST_F(HyhostCli, InfoThumbnailAndHelp) {
     EXPECT_EQ(RunHyhost("info", root_ / "prefs", root_).status, 0);
-    for (const char* command : {"info", "render", "thumbnail"})
-        EXPECT_EQ(RunHyhost(std::string(command) + " --help", root_ / "prefs", root_).status, 0) << command;
+    // Every command that opens a clip takes --allow-protocols, told the same way.
+    const fs::path help = root_ / "help.txt";
+    for (const char* command : {"info", "render", "thumbnail", "configure"}) {
+        EXPECT_EQ(std::system(("'" + BinDir() + "/hyhost' " + command + " --help >'" + help.string() + "'").c_str()), 0)
+            << command;
+        EXPECT_NE(ReadFile(help).find("--allow-protocols LIST  let the clip use these FFmpeg protocols: file (a "
+                                      "playlist's local files)"),
+                  std::string::npos)
+            << command << ":\n"
+            << ReadFile(help);
+    }
     const fs::path thumb = root_ / "thumb.png";
     const RunResult r = RunHyhost("thumbnail '" + (root_ / "clip.mp4").string() + "' --offset 12 -o '" + thumb.string() + "'",
                          root_ / "prefs", root_);
