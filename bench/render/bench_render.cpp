@@ -160,7 +160,7 @@ struct Row {
     std::vector<double> ours, theirs, oursCpu, theirsCpu;
     double oursPeak = 0, theirsPeak = 0;
     bool speedUp = true;  // the ratio is reference time / our time; else our time / reference time
-    std::string note;
+    std::string note, verdict;
 };
 std::vector<Row> gRows;
 
@@ -186,8 +186,30 @@ std::string PluginShare(const fs::path& err) {
     return "";
 }
 
+// Whether two videos hold the same frames, byte for byte (FFmpeg's framemd5
+// of their video streams), so that the pair is seen to do the same work.
+std::string SameFrames(const fs::path& a, const fs::path& b) {
+    const fs::path sa = a.string() + ".md5", sb = b.string() + ".md5";
+    auto sums = [](const fs::path& video, const fs::path& out) {
+        return RunMeasured("ffmpeg -nostdin -v error -i " + Quote(video.string()) +
+                           " -map 0:v -f framemd5 - 2>/dev/null | grep -v '^#' > " + Quote(out.string()))
+            .ok;
+    };
+    if (!sums(a, sa) || !sums(b, sb)) return "the frames could not be compared";
+    std::ifstream ia(sa), ib(sb);
+    std::stringstream ta, tb;
+    ta << ia.rdbuf();
+    tb << ib.rdbuf();
+    std::error_code ec;
+    fs::remove(sa, ec);
+    fs::remove(sb, ec);
+    if (ta.str().empty()) return "the frames could not be compared";
+    return ta.str() == tb.str() ? "hyhost's frames are byte for byte ffmpeg's" : "hyhost's frames differ from ffmpeg's";
+}
+
 void RunPair(benchmark::State& state, Row row, const std::function<std::string()>& ours,
-             const std::function<std::string()>& theirs, const std::function<void()>& clean) {
+             const std::function<std::string()>& theirs, const std::function<void()>& clean,
+             const std::function<std::string()>& verify = nullptr) {
     const Setup& s = TheSetup();
     if (!s.ok) return state.SkipWithError("no clip");
     int turn = 0;
@@ -196,14 +218,13 @@ void RunPair(benchmark::State& state, Row row, const std::function<std::string()
         clean();
         if (turn++ % 2 == 0) {
             a = RunMeasured(ours());
-            clean();
             b = RunMeasured(theirs());
         } else {
             b = RunMeasured(theirs());
-            clean();
             a = RunMeasured(ours());
         }
         if (!a.ok || !b.ok) return state.SkipWithError((row.name + ": a command failed").c_str());
+        if (verify && row.verdict.empty()) row.verdict = verify();
         row.ours.push_back(a.seconds);
         row.theirs.push_back(b.seconds);
         row.oursCpu.push_back(a.cpuSeconds);
@@ -235,7 +256,7 @@ void BM_RawVideo(benchmark::State& state) {
         state, Row{"raw video", "ffmpeg", ">= 2.5x"},
         [&] { return Hyhost(s, "-o " + Quote((s.dir / "hy.nut").string()) + " --codec rawvideo", s.dir / "hyhost.err"); },
         [&] { return Ffmpeg(s, "yuv420p", "-map 0:a -c:v rawvideo -b:a 160k " + Quote((s.dir / "ff.nut").string())); },
-        CleanOutputs);
+        CleanOutputs, [&] { return SameFrames(s.dir / "hy.nut", s.dir / "ff.nut"); });
 }
 
 void BM_H264Defaults(benchmark::State& state) {
@@ -244,7 +265,7 @@ void BM_H264Defaults(benchmark::State& state) {
         state, Row{"H.264, each side's defaults", "ffmpeg", ""},
         [&] { return Hyhost(s, "-o " + Quote((s.dir / "hy.mp4").string()), s.dir / "hyhost.err"); },
         [&] { return Ffmpeg(s, "yuv420p", "-map 0:a -c:v libx264 -c:a aac -b:a 160k " + Quote((s.dir / "ff.mp4").string())); },
-        CleanOutputs);
+        CleanOutputs, [&] { return SameFrames(s.dir / "hy.mp4", s.dir / "ff.mp4"); });
 }
 
 void BM_PNGSequence(benchmark::State& state) {
@@ -257,7 +278,8 @@ void BM_PNGSequence(benchmark::State& state) {
                           s.dir / "hyhost.err");
         },
         [&] { return Ffmpeg(s, "rgba", "-frames:v " + frames + " " + Quote((s.dir / "ffseq" / "f_%04d.png").string())); },
-        CleanOutputs);
+        CleanOutputs,
+        [&] { return SameFrames(s.dir / "hyseq" / "f_%04d.png", s.dir / "ffseq" / "f_%04d.png"); });
 }
 
 void BM_FadesAgainstNone(benchmark::State& state) {
@@ -298,8 +320,10 @@ void PrintTable(int frames, int runs) {
                 "the time with fades / the time without. Peak memory: hyhost's / the reference's. CPU: the\n"
                 "processor time of all threads, hyhost's / the reference's, which the machine's other load\n"
                 "disturbs less than the wall-clock times.\n");
-    for (const Row& r : gRows)
+    for (const Row& r : gRows) {
         if (!r.note.empty()) std::printf("%s: %s\n", r.name.c_str(), r.note.c_str());
+        if (!r.verdict.empty()) std::printf("%s: %s\n", r.name.c_str(), r.verdict.c_str());
+    }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         av_opt_set_int(context_, "dstw", dst->width, 0);
         av_opt_set_int(context_, "dsth", dst->height, 0);
         av_opt_set_int(context_, "dst_format", dst->format, 0);
-        av_opt_set_int(context_, "sws_flags", scaled ? SWS_BICUBIC : SWS_BILINEAR, 0);
+        const bool bicubic = scaled || purpose_ == For::Encoder;
+        av_opt_set_int(context_, "sws_flags", bicubic ? SWS_BICUBIC : SWS_BILINEAR, 0);
         av_opt_set_int(context_, "threads", cores > 8 ? 8 : cores ? int(cores) : 1, 0);
         if (sws_init_context(context_, nullptr, nullptr) < 0) {
             sws_freeContext(context_);

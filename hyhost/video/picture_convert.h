@@ -13,7 +13,13 @@ extern "C" {
 
 class PictureConverter {
 public:
-    PictureConverter() = default;
+    // Who gets the pictures. The encoder's are filtered as FFmpeg's own
+    // tools filter them (bicubic), so that a render's encoded frames are
+    // byte for byte those of the ffmpeg command line doing the same work;
+    // the plug-in's keep the filter they have always had.
+    enum class For { Plugin, Encoder };
+
+    explicit PictureConverter(For purpose = For::Plugin) : purpose_(purpose) {}
     ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
@@ -23,6 +29,7 @@ public:
     bool Convert(const AVFrame* src, AVFrame* dst);
 
 private:
+    For purpose_;
     SwsContext* context_ = nullptr;
     int key_[6] = {};
 };

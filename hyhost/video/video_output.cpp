@@ -401,7 +401,7 @@ private:
     std::vector<AVFrame*> pictures_;
     AVFrame* sound_ = nullptr;
     AVPacket* packet_ = nullptr;
-    PictureConverter converter_;
+    PictureConverter converter_{PictureConverter::For::Encoder};
     SwrContext* swr_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
     int frameSize_ = 1024;

@@ -344,3 +344,28 @@ TEST_F(HyhostCli, ImageSequenceLevelsChangeTheSizeNotThePixels) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--png-level"), std::string::npos) << bad.err;
 }
+
+TEST_F(HyhostCli, EncodedFramesAreThoseOfTheFfmpegToolsConversion) {
+    // With the default (unchanging) settings a raw render is the clip's
+    // pictures converted to the plug-in's pixels and back for the encoder;
+    // the ffmpeg tool doing the same two conversions gives the same bytes.
+    const std::string clip = "'" + (root_ / "clip.mp4").string() + "'";
+    const fs::path ours = root_ / "ours.nut", theirs = root_ / "theirs.nut";
+    const RunResult r = RunHyhost("render " + clip + " --frames 6 --codec rawvideo -o '" + ours.string() + "'",
+                                  root_ / "prefs", root_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + clip +
+                           " -frames:v 6 -vf format=argb,format=yuv420p -an -c:v rawvideo '" + theirs.string() + "'")
+                              .c_str()),
+              0);
+    auto sums = [&](const fs::path& video) {
+        const fs::path out = video.string() + ".md5";
+        std::system(("ffmpeg -nostdin -v error -i '" + video.string() + "' -map 0:v -f framemd5 - 2>/dev/null | "
+                     "grep -v '^#' > '" + out.string() + "'")
+                        .c_str());
+        return ReadFile(out);
+    };
+    const std::string a = sums(ours), b = sums(theirs);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+}
