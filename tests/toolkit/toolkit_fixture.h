@@ -16,9 +16,13 @@
 #include "platform/QuickDraw.h"
 #include "platform/Toolkit.h"
 
+// The test process's own number, taken before any death test forks: a
+// death test's child makes its folders under it too, and they go with the
+// rest when the tests are done (the child exits before any cleanup runs).
+inline const pid_t kTempDirOwner = ::getpid();
+
 inline std::filesystem::path TempDir(const std::string& tag) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("zor-toolkit-" + tag + "-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() / ("zor-toolkit-" + tag + "-" + std::to_string(kTempDirOwner));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -26,7 +30,7 @@ inline std::filesystem::path TempDir(const std::string& tag) {
 // This process's temporary folders go when its tests are done.
 struct TempDirCleanup : ::testing::Environment {
     void TearDown() override {
-        const std::string tail = "-" + std::to_string(::getpid());
+        const std::string tail = "-" + std::to_string(kTempDirOwner);
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
             const std::string name = e.path().filename().string();

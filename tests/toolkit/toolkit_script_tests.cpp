@@ -220,6 +220,19 @@ TEST_F(ToolkitScriptStepsDeathTest, FailingChecksNameTheScriptAndLine) {
             << c.step;
 }
 
+// The checks above run in death tests' children, which exit at once: the
+// folders they make must be the test process's, which clears them away.
+TEST(ToolkitScript, FoldersOfADeathTestGoWithTheTestProcess) {
+    const auto mine = TempDir("death");
+    EXPECT_EXIT(
+        {
+            std::filesystem::create_directories(TempDir("death") / "child");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_directory(mine / "child"));
+}
+
 TEST(ToolkitScript, BadScriptsAreRefusedWithTheirLine) {
     struct Case {
         const char* script;
