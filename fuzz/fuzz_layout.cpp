@@ -1,6 +1,7 @@
 // The layout reader on arbitrary bytes: a broken file must come back as an
 // error with a reason, never a crash, and every window of a file it accepts
 // must be made, drawn and disposed of.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,12 +17,12 @@ namespace {
 // The custom class the project's own layouts name, so their windows are made.
 OSStatus drawNothing(EventHandlerCallRef, EventRef, void*) { return noErr; }
 
+// The reader takes a path: the input goes into a file in memory, named
+// through /proc, so no run leaves a scratch file behind.
 std::string scratchFile() {
     static const std::string path = [] {
-        char name[] = "/tmp/fuzz-layout-XXXXXX";
-        const int fd = mkstemp(name);
+        const int fd = memfd_create("fuzz-layout", 0);
         if (fd < 0) std::abort();
-        close(fd);
         static const EventTypeSpec kDraw[] = {{kEventClassControl, kEventControlDraw}};
         for (const char* id : {"net.kelzo.clip", "net.kelzo.color",
                                "net.kelzo.toolkitgallery.tracker"}) {
@@ -29,7 +30,7 @@ std::string scratchFile() {
             RegisterToolboxObjectClass(s, nullptr, 1, kDraw, drawNothing, nullptr, nullptr);
             CFRelease(s);
         }
-        return std::string(name);
+        return "/proc/self/fd/" + std::to_string(fd);
     }();
     return path;
 }

@@ -30,7 +30,9 @@ for target in "${targets[@]}"; do
   # The run's corpus is a scratch copy: the seeds in the tree stay as they are.
   cp "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "== $target: ${per_target}s ==" >&2
-  if ! build-fuzz/bin/"$target" -max_total_time="$per_target" -print_final_stats=1 \
+  # -close_fd_mask=2: the layout reader's message for every input it refuses
+  # would fill the log and slow the run; libFuzzer's own report still comes.
+  if ! build-fuzz/bin/"$target" -max_total_time="$per_target" -print_final_stats=1 -close_fd_mask=2 \
         -artifact_prefix="$findings/$target-" "$corpus" 2>"$work/$target.log"; then
     status=1
     tail -n 40 "$work/$target.log" >&2
