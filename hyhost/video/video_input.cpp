@@ -335,7 +335,7 @@ private:
         const bool back = held_.frame && n < held_.slot;
         const bool far = n > lastShown_ + ahead && !(next_.frame && n < next_.slot);
         if (back || far) {
-            if (!seek(n, error)) return false;
+            if (!seekNotPast(n, error)) return false;
         }
         while (true) {
             if (!next_.frame && !ended_) {
@@ -388,14 +388,38 @@ private:
         lastShown_ = n;
     }
 
-    bool seek(int64_t n, std::string& error) {
+    // Seeks for frame n and decodes the first picture after it. That picture
+    // can show after frame n: pictures just before a key frame that need
+    // the picture before it as well (open GOPs) are dropped by the decoder
+    // when reading starts at that key frame, and an index of decoding times
+    // finds such a key frame for them. Then the seek goes further back, a
+    // second, two, four... until the first picture is not past frame n or
+    // reading starts at the clip's start.
+    bool seekNotPast(int64_t n, std::string& error) {
+        const int64_t second = std::max<int64_t>(1, av_rescale(1, rate_.num, rate_.den));
+        for (int64_t back = 0;; back = back ? back * 2 : second) {
+            const int64_t from = std::max<int64_t>(0, n - back);
+            if (!seek(n, from, error)) return false;
+            if (sequence_ || joins_ > 0) return true;
+            if (!decodePicture(next_, error)) {
+                if (!error.empty()) return false;
+                ended_ = true;
+                return true;
+            }
+            if (next_.slot <= n || from == 0) return true;
+        }
+    }
+
+    // Seeks to the key frame before frame `from`; reading goes on for frame n.
+    bool seek(int64_t n, int64_t from, std::string& error) {
         if (sequence_) {
             rewind(n);
             return true;
         }
         // Where the clock starts again, times in the file are not times on
         // the clip: such a clip is read again from its start.
-        const int64_t ts = joins_ > 0 ? origin_ : origin_ + av_rescale_q(n, AVRational{rate_.den, rate_.num}, timeBase_);
+        const int64_t ts =
+            joins_ > 0 ? origin_ : origin_ + av_rescale_q(from, AVRational{rate_.den, rate_.num}, timeBase_);
         const int r = av_seek_frame(format_, videoIndex_, ts, AVSEEK_FLAG_BACKWARD);
         stitcher_.Reset(format_, videoIndex_);
         if (r < 0 && n > 0) {

@@ -48,7 +48,10 @@ protected:
                      Q(root_ / "a.ts")) &&
               Ffmpeg("-f lavfi -i " + pattern + ":duration=1 -f lavfi -i sine=duration=1 -vf negate -c:v mpeg2video " +
                      Q(root_ / "b.ts")) &&
-              Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25:duration=0.4 " + Q(root_ / "seq/in_%04d.png"));
+              Ffmpeg("-f lavfi -i testsrc2=size=64x48:rate=25:duration=0.4 " + Q(root_ / "seq/in_%04d.png")) &&
+              // Open GOPs: the pictures just before a key frame also need the one before it.
+              Ffmpeg("-f lavfi -i " + pattern + ":duration=4 -c:v libx264 -g 30 -bf 3 -x264-params open-gop=1 "
+                     "-pix_fmt yuv420p " + Q(root_ / "opengop.mp4"));
         if (!ok_) return;
         fs::remove(root_ / "seq/in_0005.png");
         fs::copy_file(root_ / "clean.mp4", root_ / "secret.mp4");
@@ -134,6 +137,33 @@ TEST_F(HostileInput, EachIsRefusedOrRenderedAsItsUserExpects) {
             EXPECT_EQ(long(FilesIn(dir)), c.frames);
         }
         if (c.check && r.status == 0) c.check(dir);
+    }
+}
+
+// A render that starts inside the clip seeks there; each of its frames must
+// be the frame the whole render makes, also just before a key frame.
+TEST_F(HostileInput, ARenderFromAnyFrameMakesTheFramesOfTheWholeRender) {
+    ASSERT_TRUE(ok_) << "the ffmpeg tool could not make the fixtures";
+    const fs::path whole = root_ / "seek" / "whole";
+    fs::create_directories(whole);
+    const RunResult all = RunHyhost("render " + Q(root_ / "opengop.mp4") + " -o " + Q(whole / "f_%04d.png"),
+                                    root_ / "prefs", whole, root_);
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (int start : {58, 59, 60, 88, 89}) {
+        SCOPED_TRACE("--start " + std::to_string(start));
+        const fs::path part = root_ / "seek" / std::to_string(start);
+        fs::create_directories(part);
+        const RunResult r = RunHyhost("render " + Q(root_ / "opengop.mp4") + " --start " + std::to_string(start) +
+                                          " --frames 2 -o " + Q(part / "f_%04d.png"),
+                                      root_ / "prefs", part, root_);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("not evenly timed"), std::string::npos) << r.err;
+        for (int k = 1; k <= 2; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f_%04d.png", start + k);
+            EXPECT_EQ(ReadBinary(part / ("f_000" + std::to_string(k) + ".png")), ReadBinary(whole / name))
+                << "frame " << start + k - 1 << " of the clip";
+        }
     }
 }
 
