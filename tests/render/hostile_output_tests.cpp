@@ -1,7 +1,9 @@
 // hyhost's output under careless and hostile use: a link planted where the
 // temporary file used to go, a read-only file replaced, the input named as
-// the output, a sequence whose third file cannot be replaced, and signals
-// in the middle of a render. Each case says what must be left as it was.
+// the output, a sequence whose third file cannot be replaced, a file size
+// limit, formats that write files of their own, a folder in the output's
+// place, and signals in the middle of a render. Each case says what must be
+// left as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
