@@ -252,4 +252,23 @@ TEST(Gallery, PersonAtAnXDisplay) {
                           "shift held", "about window closed", "command 'ok  ': closing", "gallery closed"});
 }
 
+// A window a person has moved is where they put it: the about window, a
+// layout window placed "over-parent", opens over the gallery there.
+TEST(Gallery, AboutOpensOverTheGalleryWhereItWasMoved) {
+    if (!Have("xvfb-run xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both): windows moved "
+                        "through a real X server are not tested here";
+    const auto dir = TempDir("move");
+    std::string log;
+    for (int attempt = 0; attempt < 3; ++attempt) {  // timed through a real X server, as above
+        log.clear();
+        const int status = RunCommand(UnderXvfb("sh " + SourceDir() + "/tests/toolkit/move_session.sh " + BinDir() +
+                                                "/hyhost " + (dir / "out.txt").string()),
+                                      &log);
+        if (status == 0 && log.find("gallery at 500,300") != std::string::npos) break;
+    }
+    // The gallery is 640 x 460, the about window 360 x 170: centred across, a third down.
+    ExpectLines(log, {"gallery at 500,300", "about at 640,396"});
+}
+
 }  // namespace

@@ -64,32 +64,41 @@ TEST(ToolkitLayout, BrokenLayoutsNameFileAndLine) {
         {"<window bounds=\"0 0 10 10\"/>", 2, "needs a name"},
         {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"dial\" bounds=\"0 0 1 1\"/></window>", 3,
          "unknown control kind \"dial\""},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" signature=\"Sld\" bounds=\"0 0 1 1\"/></window>",
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" signature=\"Sld\" bounds=\"0 0 1 "
+         "1\"/></window>",
          3, "four-character code"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n\n<control kind=\"slider\" bounds=\"0 0 10 10\" min=\"5\" max=\"1\"/></window>",
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n\n<control kind=\"slider\" bounds=\"0 0 10 10\" min=\"5\" "
+         "max=\"1\"/></window>",
          4, "min is above max"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" bounds=\"0 0 10 10\" value=\"x\"/></window>", 3,
-         "not a whole number"},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" bounds=\"0 0 10 10\" "
+         "value=\"x\"/></window>",
+         3, "not a whole number"},
         {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"0 0 200 10\"/></window>", 3,
          "outside its window"},
         {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"custom\" bounds=\"0 0 10 10\"/></window>", 3,
          "needs class="},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"choice\" bounds=\"0 0 10 10\" items=\"one\"/></window>", 3,
-         "a choice needs items"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" colour=\"red\" bounds=\"0 0 10 10\"/></window>", 3,
-         "unknown attribute \"colour\""},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" signature=\"Lgnd\" id=\"1\" bounds=\"0 0 10 10\"/>\n"
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"choice\" bounds=\"0 0 10 10\" "
+         "items=\"one\"/></window>",
+         3, "a choice needs items"},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" colour=\"red\" bounds=\"0 0 10 "
+         "10\"/></window>",
+         3, "unknown attribute \"colour\""},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" signature=\"Lgnd\" id=\"1\" bounds=\"0 0 "
+         "10 10\"/>\n"
          "<control kind=\"text\" signature=\"Lgnd\" id=\"1\" bounds=\"0 0 10 10\"/></window>",
          4, "same signature and id"},
         {"<window name=\"w\" bounds=\"0 0 10 10\"/>\n<window name=\"w\" bounds=\"0 0 10 10\"/>", 3, "a second window"},
         {"<window name=\"w\" bounds=\"0 0 10 10\">\n<button/></window>", 3, "unexpected <button>"},
+        {"<window name=\"w\" position=\"centre\" bounds=\"0 0 10 10\"/>", 2,
+         "position=\"centre\" is neither fixed nor over-parent"},
         {"<window name=\"w\" bounds=\"0 0 10 10\">\n</nib>", 2, "not well-formed"},
         // Sizes no screen has, also where right - left no longer fits 16 bits.
-        {"<window name=\"w\" bounds=\"-32768 0 32767 10\"/>", 2, "a window of 65535 x 10 pixels is larger than any screen"},
+        {"<window name=\"w\" bounds=\"-32768 0 32767 10\"/>", 2,
+         "a window of 65535 x 10 pixels is larger than any screen"},
         {"<window name=\"w\" bounds=\"0 0 32767 32767\"/>", 2, "larger than any screen (at most 16384 a side)"},
         {"<window name=\"w\" bounds=\"0 -20000 100 0\"/>", 2, "a window of 100 x 20000"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"-32768 0 32767 10\"/></window>", 3,
-         "outside its window"},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"-32768 0 32767 10\"/></window>",
+         3, "outside its window"},
         // The file's garbage bytes come back escaped, not as they are.
         {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"d\x1b[2J\xff\" bounds=\"0 0 1 1\"/></window>", 3,
          "unknown control kind \"d\\x1B[2J\\xFF\""},

@@ -279,7 +279,10 @@ TEST(ToolkitScript, BadScriptsAreRefusedWithTheirLine) {
 
 namespace {
 
-TEST(ToolkitWindows, WindowsMadeInCodeOpenOverTheWindowTakingInput) {
+// Windows made in code, and layout windows placed "over-parent" (an about
+// window), open over the window taking input; a layout window placed
+// "fixed" (the default) opens at its bounds.
+TEST(ToolkitWindows, WindowsMadeInCodeOrOverParentOpenOverTheWindowTakingInput) {
     struct Case {
         const char* parent;  // bounds of a window from a layout; "" for none
         int16_t width, height;
@@ -296,13 +299,25 @@ TEST(ToolkitWindows, WindowsMadeInCodeOpenOverTheWindowTakingInput) {
             parent = WindowFromLayout(std::string("<nib><window name=\"w\" bounds=\"") + c.parent + "\"/></nib>");
             ShowWindow(parent);
         }
-        WindowRef w = NewToolkitWindow("made", "Made", c.width, c.height);
-        Rect r{};
-        ASSERT_EQ(GetWindowBounds(w, kWindowContentRgn, &r), noErr);
-        EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
-                  (std::vector<int>{c.expected.top, c.expected.left, c.expected.bottom, c.expected.right}))
-            << c.parent;
-        DisposeWindow(w);
+        const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
+        const struct {
+            WindowRef w;
+            Rect expected;
+        } made[] = {
+            {NewToolkitWindow("made", "Made", c.width, c.height), c.expected},
+            {WindowFromLayout("<nib><window name=\"w\" position=\"over-parent\" bounds=\"0 0 " + size + "\"/></nib>"),
+             c.expected},
+            {WindowFromLayout("<nib><window name=\"w\" position=\"fixed\" bounds=\"5 7 " + size + "\"/></nib>"),
+             Rect{7, 5, c.height, c.width}},
+        };
+        for (const auto& m : made) {
+            Rect r{};
+            ASSERT_EQ(GetWindowBounds(m.w, kWindowContentRgn, &r), noErr);
+            EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
+                      (std::vector<int>{m.expected.top, m.expected.left, m.expected.bottom, m.expected.right}))
+                << c.parent << ", window " << &m - made;
+            DisposeWindow(m.w);
+        }
         if (parent) DisposeWindow(parent);
     }
 }

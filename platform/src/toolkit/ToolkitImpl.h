@@ -131,6 +131,10 @@ bool IsWindow(const OpaqueWindowPtr* window);
 void MarkDirty(OpaqueWindowPtr* window);
 OpaqueWindowPtr* NewWindowRecord(const std::string& name, const std::string& title,
                                  const Rect& bounds);
+// Where a window of this size opens over the window it belongs to (the one
+// taking input): centred across, a third down; over the screen when there
+// is none; kept on the screen.
+Rect PlaceOverParent(int width, int height);
 void SetLastError(const std::string& error);
 // Text for the terminal: control bytes and bytes that are not UTF-8 shown
 // as \xHH, so a garbage line cannot drive the terminal; UTF-8 text stays.

@@ -168,6 +168,16 @@ bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
                 out->window = windowOf(e.window.windowID);
                 return out->window != nullptr;
             }
+            // Moved by a person or the window manager: the window is where
+            // they put it, so what opens over it next opens there.
+            if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                if (OpaqueWindowPtr* w = windowOf(e.window.windowID)) {
+                    const int width = w->bounds.right - w->bounds.left, height = w->bounds.bottom - w->bounds.top;
+                    w->bounds = Rect{int16_t(e.window.data2), int16_t(e.window.data1), int16_t(e.window.data2 + height),
+                                     int16_t(e.window.data1 + width)};
+                }
+                return false;
+            }
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 if (OpaqueWindowPtr* w = windowOf(e.window.windowID)) present(w);
             }

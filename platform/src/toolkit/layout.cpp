@@ -27,6 +27,7 @@ struct WindowSpec {
     int line = 0;
     std::string name, title;
     Rect bounds{};
+    bool overParent = false;  // position="over-parent": placed when made, not at its bounds
     std::vector<ControlSpec> controls;
 };
 
@@ -197,7 +198,7 @@ ControlSpec readControl(const tinyxml2::XMLElement* e, const Rect& windowBounds)
 }
 
 WindowSpec readWindow(const tinyxml2::XMLElement* e) {
-    checkAttributes(e, {"name", "title", "bounds"});
+    checkAttributes(e, {"name", "title", "bounds", "position"});
     WindowSpec w;
     w.line = e->GetLineNum();
     const char* name = e->Attribute("name");
@@ -205,6 +206,11 @@ WindowSpec readWindow(const tinyxml2::XMLElement* e) {
     w.name = name;
     w.title = e->Attribute("title") ? e->Attribute("title") : name;
     w.bounds = boundsAttr(e);
+    if (const char* position = e->Attribute("position")) {
+        if (std::strcmp(position, "over-parent") && std::strcmp(position, "fixed"))
+            fail(e, std::string("position=\"") + position + "\" is neither fixed nor over-parent");
+        w.overParent = !std::strcmp(position, "over-parent");
+    }
     if (w.bounds.right == w.bounds.left || w.bounds.bottom == w.bounds.top)
         fail(e, "a window cannot be empty");
     const int width = w.bounds.right - w.bounds.left, height = w.bounds.bottom - w.bounds.top;
@@ -328,7 +334,13 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
             return errUnknownControl;
         }
     }
-    OpaqueWindowPtr* w = toolkit::NewWindowRecord(spec->name, spec->title, spec->bounds);
+    // A window that belongs over another (an about window) opens over the
+    // one taking input, wherever that has been moved; its controls keep
+    // their places inside it.
+    const Rect bounds = spec->overParent ? toolkit::PlaceOverParent(spec->bounds.right - spec->bounds.left,
+                                                                    spec->bounds.bottom - spec->bounds.top)
+                                         : spec->bounds;
+    OpaqueWindowPtr* w = toolkit::NewWindowRecord(spec->name, spec->title, bounds);
     if (!w) return memFullErr;
     for (size_t i = 0; i < spec->controls.size(); ++i) makeControl(w, spec->controls[i])->cls = classes[i];
     // Custom controls hear that they now belong to a window, as when they

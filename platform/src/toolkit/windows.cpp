@@ -45,6 +45,20 @@ OpaqueWindowPtr* NewWindowRecord(const std::string& name, const std::string& tit
     return w;
 }
 
+Rect PlaceOverParent(int width, int height) {
+    int screenW = 1280, screenH = 800;
+    if (Backend().screenSize) Backend().screenSize(&screenW, &screenH);
+    OpaqueWindowPtr* parent = InnermostModalWindow();
+    if (!parent) parent = FrontWindow();
+    const Rect over =
+        parent ? parent->bounds : Rect{0, 0, int16_t(std::min(screenH, 32767)), int16_t(std::min(screenW, 32767))};
+    int left = over.left + (over.right - over.left - width) / 2;
+    int top = over.top + (over.bottom - over.top - height) / 3;
+    left = std::clamp(left, 0, std::max(0, screenW - width));
+    top = std::clamp(top, 0, std::max(0, screenH - height));
+    return Rect{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+}
+
 void DrawWindowBackground(OpaqueWindowPtr* window, const Rect& area) {
     CGrafPtr savedPort;
     GDHandle savedDevice;
@@ -68,19 +82,8 @@ extern "C" {
 WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width,
                            int16_t height) {
     if (width <= 0 || height <= 0 || width > kToolkitMaxWindowSide || height > kToolkitMaxWindowSide) return nullptr;
-    // Centred over the window it belongs to (the one taking input), a little
-    // above the middle; over the screen when there is none; on the screen.
-    int screenW = 1280, screenH = 800;
-    if (toolkit::Backend().screenSize) toolkit::Backend().screenSize(&screenW, &screenH);
-    OpaqueWindowPtr* parent = toolkit::InnermostModalWindow();
-    if (!parent) parent = toolkit::FrontWindow();
-    const Rect over = parent ? parent->bounds : Rect{0, 0, int16_t(std::min(screenH, 32767)), int16_t(std::min(screenW, 32767))};
-    int left = over.left + (over.right - over.left - width) / 2;
-    int top = over.top + (over.bottom - over.top - height) / 3;
-    left = std::clamp(left, 0, std::max(0, screenW - width));
-    top = std::clamp(top, 0, std::max(0, screenH - height));
-    const Rect bounds{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
-    return toolkit::NewWindowRecord(name ? name : "", utf8Title ? utf8Title : "", bounds);
+    return toolkit::NewWindowRecord(name ? name : "", utf8Title ? utf8Title : "",
+                                    toolkit::PlaceOverParent(width, height));
 }
 
 void ShowWindow(WindowRef window) {
