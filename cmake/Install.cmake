@@ -44,8 +44,11 @@ install(TARGETS zorplatform LIBRARY DESTINATION ${ZOR_INSTALL_LIBDIR} NAMELINK_S
 # as a target so that its RUNPATH is rewritten.
 set(bundle_dest ${ZOR_INSTALL_BUNDLES}/Zorvane.bundle)
 zor_install_rpath(zor ${bundle_dest}/Contents/Linux)
+# The toolkit's tests open a layout of their own from the built bundle;
+# it is no part of the product.
 install(DIRECTORY ${ZOR_BUNDLE_DIR}/ DESTINATION ${bundle_dest}
-  REGEX "/Contents/Linux$" EXCLUDE)
+  REGEX "/Contents/Linux$" EXCLUDE
+  PATTERN "toolkit-test.nib" EXCLUDE)
 install(TARGETS zor LIBRARY DESTINATION ${bundle_dest}/Contents/Linux)
 if(TARGET zorgallery)
   install(DIRECTORY ${ZOR_BIN_DIR}/ToolkitGallery.bundle DESTINATION ${ZOR_INSTALL_BUNDLES})

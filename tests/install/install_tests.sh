@@ -50,6 +50,8 @@ expected_files=(
   lib/zorvane/Zorvane.bundle/Contents/Info.plist
   lib/zorvane/Zorvane.bundle/Contents/Linux/zor.so
   lib/zorvane/Zorvane.bundle/Contents/Resources/zor.rsrc
+  lib/zorvane/Zorvane.bundle/Contents/Resources/zor.nib
+  lib/zorvane/Zorvane.bundle/Contents/Resources/about.nib
   lib/zorvane/ToolkitGallery.bundle/Contents/Info.plist
   share/man/man1/hyhost.1.gz share/man/man1/zorprefs.1.gz
   share/man/man1/resdump.1.gz share/man/man1/rescompile.1.gz
@@ -68,6 +70,8 @@ check_layout() {
     [ -e "$root/$f" ] || fail "the install lacks $f"
   done
   [ -e "$root/lib/libzorplatform.so" ] && fail "the install holds the development link lib/libzorplatform.so"
+  [ -e "$root/lib/zorvane/Zorvane.bundle/Contents/Resources/toolkit-test.nib" ] &&
+    fail "the install holds the tests' layout toolkit-test.nib"
   return 0
 }
 
