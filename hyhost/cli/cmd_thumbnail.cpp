@@ -1,4 +1,5 @@
 // cmd_thumbnail.cpp - hyhost thumbnail: the plug-in's placeholder frame.
+#include <cctype>
 #include <cstdio>
 
 #include "cmd_common.h"
@@ -7,6 +8,7 @@
 #include "host_session.h"
 #include "output_guard.h"
 #include "platform/PNGFile.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -21,12 +23,24 @@ CommandSpec thumbnailSpec() {
     return spec;
 }
 
+bool hasPNGName(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
 }  // namespace
 
 int RunThumbnail(int argc, char** argv) {
     const CommandSpec spec = thumbnailSpec();
     ParsedOptions options;
     if (auto done = ParseCommandLine(spec, argc, argv, options, 1, true)) return *done;
+    // The file is a PNG whatever its name: a name that says otherwise would
+    // mislead every program that goes by it.
+    if (!hasPNGName(options.Get("o")))
+        return UsageError(spec, "-o wants a name ending in .png (a thumbnail is a PNG image), not '" +
+                                    platform::PrintableText(options.Get("o")) + "'");
     std::string error;
     HostSettings host;
     if (!ReadHostSettings(options, host, error)) return UsageError(spec, error);

@@ -264,14 +264,17 @@ TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
         {"truncated clip", "render " + q + (root_ / "half.mp4").string() + q + " -o OUT", 3, "half.mp4"},
         {"clip cut short", "render " + q + (root_ / "cut.mp4").string() + q + " -o OUT", 3, "ends before frame"},
         {"start past the end", "render " + q + clip.string() + q + " --start 30 -o OUT", 3, "outside"},
-        {"frames past the end", "render " + q + clip.string() + q + " --start 10 --frames 21 -o OUT", 3, "past the end"},
+        {"frames past the end", "render " + q + clip.string() + q + " --start 10 --frames 21 -o OUT", 3,
+         "past the end"},
         {"bundle missing", "render --frames 2 --bundle /nonexistent.bundle -o OUT", 4, "no plug-in bundle"},
-        {"bundle without main", "render --frames 2 --bundle " + q + noMain.string() + q + " -o OUT", 4, "nomain.bundle"},
+        {"bundle without main", "render --frames 2 --bundle " + q + noMain.string() + q + " -o OUT", 4,
+         "nomain.bundle"},
         {"output folder missing", "render --frames 2 -o /nonexistent/dir/out.mp4", 5, "cannot write"},
         {"output format unknown", "render --frames 2 -o OUT.qqq", 5, "video format"},
         {"bad number", "render --frames x -o OUT", 2, "whole number"},
         {"unknown option", "render --bogus -o OUT", 2, "unknown option"},
         {"no output", "render --frames 2", 2, "-o OUTPUT"},
+        {"thumbnail under another name than .png", "thumbnail -o OUT", 2, "a thumbnail is a PNG image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
