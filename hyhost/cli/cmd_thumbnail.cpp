@@ -40,7 +40,7 @@ int RunThumbnail(int argc, char** argv) {
     // mislead every program that goes by it.
     if (!hasPNGName(options.Get("o")))
         return UsageError(spec, "-o wants a name ending in .png (a thumbnail is a PNG image), not '" +
-                                    platform::PrintableText(options.Get("o")) + "'");
+                                    platform::PrintableText(options.Get("o"), true) + "'");
     std::string error;
     HostSettings host;
     if (!ReadHostSettings(options, host, error)) return UsageError(spec, error);

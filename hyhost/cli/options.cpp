@@ -86,13 +86,13 @@ bool ParseOptions(const CommandSpec& spec, int argc, char** argv, ParsedOptions&
         } else {
             name = arg.substr(1);  // short form: -o
             if (name.size() != 1) {
-                error = "unknown option '" + platform::PrintableText(arg) + "'";
+                error = "unknown option '" + platform::PrintableText(arg, true) + "'";
                 return false;
             }
         }
         const OptionSpec* option = findOption(spec, name);
         if (!option) {
-            error = "unknown option '" + platform::PrintableText(arg) + "'";
+            error = "unknown option '" + platform::PrintableText(arg, true) + "'";
             return false;
         }
         if (option->valueName && !hasValue) {

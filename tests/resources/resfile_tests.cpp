@@ -334,3 +334,31 @@ TEST(Folders, PreferencesFolderIsLookedUpNeverCreated) {
     if (savedXdg) setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
     if (savedHome) setenv("HOME", keepHome.c_str(), 1); else unsetenv("HOME");
 }
+
+namespace {
+
+// One escaper for every message: control characters and broken bytes never
+// reach a terminal; UTF-8 passes only where it is asked to (a resource's
+// Mac Roman bytes are no UTF-8, a file name is).
+TEST(PrintableText, EscapesControlsAlwaysAndKeepsUTF8OnlyWhenAsked) {
+    const struct {
+        std::string in, ascii, utf8;
+    } cases[] = {
+        {"plain text", "plain text", "plain text"},
+        {"K\xC3\xB6ln.jpg", "K\\xC3\\xB6ln.jpg", "K\xC3\xB6ln.jpg"},
+        {"\x1B]0;owned\x07", "\\x1B]0;owned\\x07", "\\x1B]0;owned\\x07"},
+        {"del\x7F", "del\\x7F", "del\\x7F"},
+        {"c1 \xC2\x9B"
+         "2J",
+         "c1 \\xC2\\x9B2J", "c1 \\xC2\\x9B2J"},                // a C1 control in UTF-8
+        {"bad \xFF\xC3", "bad \\xFF\\xC3", "bad \\xFF\\xC3"},  // not UTF-8, cut short
+        {"over \xC0\xAF \xED\xA0\x80", "over \\xC0\\xAF \\xED\\xA0\\x80", "over \\xC0\\xAF \\xED\\xA0\\x80"},
+        {"emoji \xF0\x9F\x8E\xAC", "emoji \\xF0\\x9F\\x8E\\xAC", "emoji \xF0\x9F\x8E\xAC"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::PrintableText(c.in), c.ascii) << c.in;
+        EXPECT_EQ(platform::PrintableText(c.in, true), c.utf8) << c.in;
+    }
+}
+
+}  // namespace

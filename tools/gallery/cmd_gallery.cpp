@@ -220,7 +220,8 @@ int RunGallery(int argc, char** argv) {
     options.screenshotDir = parsed.Get("screenshots");
     const std::string bundlePath = parsed.Get("bundle", defaultBundle());
     if (options.ui != "headless" && options.ui != "window")
-        return UsageError(spec, "--ui wants headless or window, not '" + platform::PrintableText(options.ui) + "'");
+        return UsageError(spec,
+                          "--ui wants headless or window, not '" + platform::PrintableText(options.ui, true) + "'");
     if (options.ui == "headless" && options.scriptPath.empty())
         return UsageError(spec, parsed.Has("ui") ? "the headless backend needs --script FILE"
                                                  : "there is no display: give --script FILE to run headless, or "
@@ -230,7 +231,7 @@ int RunGallery(int argc, char** argv) {
         std::filesystem::create_directories(options.screenshotDir, ec);
         if (ec) {
             std::fprintf(stderr, "hyhost gallery: cannot make %s: %s\n",
-                         platform::PrintableText(options.screenshotDir).c_str(), ec.message().c_str());
+                         platform::PrintableText(options.screenshotDir, true).c_str(), ec.message().c_str());
             return kExitBadOutput;
         }
     }
@@ -241,8 +242,8 @@ int RunGallery(int argc, char** argv) {
     }
     gGallery.bundle = openBundle(bundlePath);
     if (!gGallery.bundle) {
-        std::fprintf(stderr, "hyhost gallery: cannot open %s: %s\n", platform::PrintableText(bundlePath).c_str(),
-                     platform::PrintableText(CFBundleLastError()).c_str());
+        std::fprintf(stderr, "hyhost gallery: cannot open %s: %s\n", platform::PrintableText(bundlePath, true).c_str(),
+                     platform::PrintableText(CFBundleLastError(), true).c_str());
         StopToolkitBackend();
         return kExitBadBundle;
     }

@@ -120,8 +120,10 @@ bool BuildStringList(const std::vector<std::string>& entries, std::vector<uint8_
                      std::string* why = nullptr);
 
 std::string FourCCText(OSType type);  // 'STR#' -> "STR#", unprintable bytes as \xHH
-// Text with control and non-ASCII bytes as \xHH, safe to print on a terminal.
-std::string PrintableText(const std::string& text);
+// Text safe to print on a terminal: control characters (C0, C1, DEL) and
+// bytes that are not ASCII as \xHH. With keepUTF8, well-formed UTF-8 passes
+// as it is (file names, layout texts): only bytes that are not are escaped.
+std::string PrintableText(const std::string& text, bool keepUTF8 = false);
 
 }  // namespace platform
 

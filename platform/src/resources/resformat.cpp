@@ -202,13 +202,38 @@ std::string FourCCText(OSType type) {
     return text;
 }
 
-std::string PrintableText(const std::string& in) {
+std::string PrintableText(const std::string& in, bool keepUTF8) {
     std::string text;
     text.reserve(in.size());
-    for (const char ch : in) {
-        const auto c = uint8_t(ch);
-        if (c >= 0x20 && c < 0x7F) text += ch;
-        else appendEscaped(text, c);
+    for (size_t i = 0; i < in.size();) {
+        const auto b = uint8_t(in[i]);
+        // The length of a well-formed UTF-8 sequence starting here, or 0;
+        // without keepUTF8 only ASCII passes.
+        size_t n = b < 0x80                          ? 1
+                   : !keepUTF8                       ? 0
+                   : (b & 0xE0) == 0xC0 && b >= 0xC2 ? 2
+                   : (b & 0xF0) == 0xE0              ? 3
+                   : (b & 0xF8) == 0xF0 && b <= 0xF4 ? 4
+                                                     : 0;
+        for (size_t k = 1; k < n; ++k)
+            if (i + k >= in.size() || (uint8_t(in[i + k]) & 0xC0) != 0x80) n = 0;
+        if (n == 3) {
+            const auto b1 = uint8_t(in[i + 1]);
+            if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0)) n = 0;  // overlong, surrogate
+        }
+        if (n == 4) {
+            const auto b1 = uint8_t(in[i + 1]);
+            if ((b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 >= 0x90)) n = 0;
+        }
+        // C0 and C1 control characters and DEL drive terminals too.
+        const bool control = (n == 1 && (b < 0x20 || b == 0x7F)) || (n == 2 && b == 0xC2 && uint8_t(in[i + 1]) < 0xA0);
+        if (n == 0 || control) {
+            for (size_t k = 0; k < (control ? n : 1); ++k) appendEscaped(text, uint8_t(in[i + k]));
+            i += control ? n : 1;
+        } else {
+            text.append(in, i, n);
+            i += n;
+        }
     }
     return text;
 }
