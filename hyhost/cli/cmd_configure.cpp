@@ -19,57 +19,28 @@
 #include "output_guard.h"
 #include "platform/Backend.h"
 #include "platform/Files.h"
+#include "toolkit_options.h"
 
 namespace {
 
 CommandSpec configureSpec() {
-    return CommandSpec{
-        "configure",
-        "[CLIP] [OPTIONS]",
-        "Presses the plug-in's custom button on CLIP (a video file or an image sequence;\n"
-        "without one, the built-in default clip) and runs the settings window it opens,\n"
-        "in real windows where a display is present. The window's scrubber covers the\n"
-        "clip from the --at frame to its end; every frame it shows is decoded from the\n"
-        "clip. OK in the window saves the settings for the next 'hyhost render';\n"
-        "Cancel writes nothing.",
-        {{"at", "FRAME", "the frame the window opens on (default 0, the clip's first)"},
-         {"ui", "headless|window", "real windows (the default where $DISPLAY is set) or headless"},
-         {"script", "FILE", "input steps to play (docs/toolkit.md); needed headless"},
-         {"screenshots", "DIR", "where the script's screenshot steps write PNG files"},
-         kAllowProtocolsOption,
-         kBundleOption,
-         {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
-         {"debug", nullptr, "list every memory block the plug-in left behind"},
-         kHelpOption}};
-}
-
-// The backend and script from the options; an exit status when the command
-// line cannot work.
-std::optional<int> readBackendOptions(const CommandSpec& spec, const ParsedOptions& options,
-                                      ToolkitBackendOptions& backend) {
-    backend.ui = options.Get("ui", DefaultToolkitUI());
-    if (backend.ui != "headless" && backend.ui != "window")
-        return UsageError(spec, "--ui wants headless or window, not '" + backend.ui + "'");
-    backend.scriptPath = options.Get("script");
-    backend.screenshotDir = options.Get("screenshots");
-    if (backend.ui == "headless" && backend.scriptPath.empty())
-        return UsageError(spec, options.Has("ui") ? "the headless backend needs --script FILE"
-                                                  : "there is no display: give --script FILE to run "
-                                                    "headless, or run under one (xvfb-run)");
-    if (!backend.scriptPath.empty() && !std::filesystem::is_regular_file(backend.scriptPath)) {
-        std::fprintf(stderr, "hyhost: cannot read the script %s\n", backend.scriptPath.c_str());
-        return kExitBadInput;
-    }
-    if (!backend.screenshotDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(backend.screenshotDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "hyhost: cannot make %s: %s\n", backend.screenshotDir.c_str(),
-                         ec.message().c_str());
-            return kExitBadOutput;
-        }
-    }
-    return std::nullopt;
+    CommandSpec spec{"configure",
+                     "[CLIP] [OPTIONS]",
+                     "Presses the plug-in's custom button on CLIP (a video file or an image sequence;\n"
+                     "without one, the built-in default clip) and runs the settings window it opens,\n"
+                     "in real windows where a display is present. The window's scrubber covers the\n"
+                     "clip from the --at frame to its end; every frame it shows is decoded from the\n"
+                     "clip. OK in the window saves the settings for the next 'hyhost render';\n"
+                     "Cancel writes nothing.",
+                     {{"at", "FRAME", "the frame the window opens on (default 0, the clip's first)"},
+                      kAllowProtocolsOption,
+                      kBundleOption,
+                      {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
+                      {"debug", nullptr, "list every memory block the plug-in left behind"},
+                      kHelpOption}};
+    const std::vector<OptionSpec> toolkit = ToolkitOptionRows();
+    spec.options.insert(spec.options.begin() + 1, toolkit.begin(), toolkit.end());
+    return spec;
 }
 
 // OK saves into the Preferences folder, which nothing creates: without it
@@ -123,7 +94,7 @@ int RunConfigure(int argc, char** argv) {
     InputOptions inputOptions;
     if (!ReadAllowedProtocols(options, inputOptions, error)) return UsageError(spec, error);
     ToolkitBackendOptions backend;
-    if (auto done = readBackendOptions(spec, options, backend)) return *done;
+    if (auto done = ReadToolkitOptions(spec, options, backend)) return *done;
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
     std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, inputOptions);

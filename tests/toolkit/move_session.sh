@@ -2,14 +2,7 @@
 # Run inside xvfb-run: the gallery in a real window, moved through the X
 # server as a person would move it, then its About button: prints where the
 # gallery and the about window are. Usage: move_session.sh HYHOST OUTPUT
-set -eu
-hyhost=$1
-out=$2
-timeout 30 "$hyhost" gallery --ui window >"$out" 2>&1 &
-pid=$!
-win=$(timeout 15 xdotool search --sync --onlyvisible --name "Toolkit Gallery" | head -n 1)
-# The window is mapped before it draws and takes input; give it a moment.
-sleep 1
+. "$(dirname "$0")/start_gallery.sh"
 xdotool windowmove "$win" 500 300; sleep 0.5
 xdotool mousemove --window "$win" 220 85 click 1
 about=$(timeout 10 xdotool search --sync --onlyvisible --name "About the Gallery" | head -n 1)

@@ -2,15 +2,8 @@
 # Run inside xvfb-run: opens the gallery in a real window and works it
 # through the X server as a person would (pointer, button, shift, Escape, Return),
 # with xdotool. Usage: xinput_session.sh HYHOST OUTPUT
-set -eu
-hyhost=$1
-out=$2
-timeout 30 "$hyhost" gallery --ui window >"$out" 2>&1 &
-pid=$!
-win=$(timeout 15 xdotool search --sync --onlyvisible --name "Toolkit Gallery" | head -n 1)
+. "$(dirname "$0")/start_gallery.sh"
 pause() { sleep 0.5; }
-# The window is mapped before it draws and takes input; give it a moment.
-sleep 1
 # "Say hello", then the check box.
 xdotool mousemove --window "$win" 90 85 click 1; pause
 xdotool mousemove --window "$win" 44 194 click 1; pause

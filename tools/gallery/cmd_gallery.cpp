@@ -18,21 +18,21 @@
 #include "platform/CoreFoundation.h"
 #include "platform/Resources.h"
 #include "platform/Toolkit.h"
+#include "toolkit_options.h"
 
 namespace {
 
 CommandSpec gallerySpec() {
-    return CommandSpec{"gallery",
-                       "[OPTIONS]",
-                       "Opens the window toolkit's gallery: push buttons, sliders with live actions,\n"
-                       "static text, a check box, a three-way choice, group boxes, a custom control\n"
-                       "with its own track loop, a nested modal window, an alert and the colour picker,\n"
-                       "in real windows where a display is present.",
-                       {{"ui", "headless|window", "real windows (the default where $DISPLAY is set) or headless"},
-                        {"script", "FILE", "input steps to play (docs/toolkit.md); needed headless"},
-                        {"screenshots", "DIR", "where the script's screenshot steps write PNG files"},
-                        {"bundle", "DIR", "the gallery's bundle (default: ToolkitGallery.bundle beside the plug-in's)"},
-                        kHelpOption}};
+    CommandSpec spec{"gallery", "[OPTIONS]",
+                     "Opens the window toolkit's gallery: push buttons, sliders with live actions,\n"
+                     "static text, a check box, a three-way choice, group boxes, a custom control\n"
+                     "with its own track loop, a nested modal window, an alert and the colour picker,\n"
+                     "in real windows where a display is present.",
+                     ToolkitOptionRows()};
+    spec.options.push_back(
+        {"bundle", "DIR", "the gallery's bundle (default: ToolkitGallery.bundle beside the plug-in's)"});
+    spec.options.push_back(kHelpOption);
+    return spec;
 }
 
 struct Gallery {
@@ -215,26 +215,8 @@ int RunGallery(int argc, char** argv) {
     ParsedOptions parsed;
     if (auto done = ParseCommandLine(spec, argc, argv, parsed, 0, false)) return *done;
     ToolkitBackendOptions options;
-    options.ui = parsed.Get("ui", DefaultToolkitUI());
-    options.scriptPath = parsed.Get("script");
-    options.screenshotDir = parsed.Get("screenshots");
+    if (auto done = ReadToolkitOptions(spec, parsed, options)) return *done;
     const std::string bundlePath = parsed.Get("bundle", defaultBundle());
-    if (options.ui != "headless" && options.ui != "window")
-        return UsageError(spec,
-                          "--ui wants headless or window, not '" + platform::PrintableText(options.ui, true) + "'");
-    if (options.ui == "headless" && options.scriptPath.empty())
-        return UsageError(spec, parsed.Has("ui") ? "the headless backend needs --script FILE"
-                                                 : "there is no display: give --script FILE to run headless, or "
-                                                   "run under one (xvfb-run)");
-    if (!options.screenshotDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.screenshotDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "hyhost gallery: cannot make %s: %s\n",
-                         platform::PrintableText(options.screenshotDir, true).c_str(), ec.message().c_str());
-            return kExitBadOutput;
-        }
-    }
     std::string error;
     if (!StartToolkitBackend(options, &error)) {
         std::fprintf(stderr, "hyhost gallery: %s\n", error.c_str());
