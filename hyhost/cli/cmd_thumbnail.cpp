@@ -55,8 +55,8 @@ int RunThumbnail(int argc, char** argv) {
         return kExitBadInput;
     }
     if (*offset >= host.frames) {
-        std::fprintf(stderr, "hyhost: --offset %lld is past the %lld frames of the render\n",
-                     (long long)*offset, (long long)host.frames);
+        std::fprintf(stderr, "hyhost: --offset %lld is past the %lld frame%s of the render\n",
+                     (long long)*offset, (long long)host.frames, host.frames == 1 ? "" : "s");
         return kExitBadInput;
     }
     if (!CheckOutputTargets(input, {options.Get("o")}, options.Get("trace")))

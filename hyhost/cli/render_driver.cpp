@@ -3,6 +3,7 @@
 #include "render_driver.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -177,7 +178,7 @@ bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
     if (s.frames == 0) s.frames = left;
     if (s.frames < 0 || s.frames > left) {
         error = "--frames " + std::to_string(s.frames) + " from frame " + std::to_string(s.start) +
-                " runs past the end of " + clip.name + " (" + std::to_string(left) + " frames left)";
+                " runs past the end of " + clip.name + " (" + std::to_string(left) + (left == 1 ? " frame" : " frames") + " left)";
         return false;
     }
     if (s.rangeFirst >= 0) {
@@ -282,7 +283,8 @@ int RunRenderJob(RenderJob& job) {
     }
     // A signal while the last frames were encoded still leaves nothing behind.
     if (gInterrupted && (exitCode == kExitOK || exitCode == kExitInterrupted)) {
-        std::fprintf(stderr, "\nhyhost: interrupted; nothing was written\n");
+        // On a terminal the line starts below the ^C it echoed.
+        std::fprintf(stderr, "%shyhost: interrupted; nothing was written\n", isatty(STDERR_FILENO) ? "\n" : "");
         exitCode = kExitInterrupted;
     }
     // A damaged clip fails here, before its output appears, unless allowed.

@@ -37,7 +37,7 @@ std::vector<std::string> InputFiles(const std::string& input) {
 }
 
 bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
-                              const std::vector<std::string>& targets, std::string& error) {
+                              const std::vector<std::string>& targets, std::string& error, const std::string& what) {
     std::map<FileId, const std::string*> read;
     for (const std::string& path : inputs) {
         FileId id;
@@ -49,21 +49,24 @@ bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
         const auto it = read.find(id);
         if (it == read.end()) continue;
         error = *it->second == path
-                    ? "the output " + path + " is the input; choose another name for the output"
-                    : "the output " + path + " is the input " + *it->second +
-                          " (the same file under another name); choose another name for the output";
+                    ? "the " + what + " " + path + " is the input; choose another name for the " + what
+                    : "the " + what + " " + path + " is the input " + *it->second +
+                          " (the same file under another name); choose another name for the " + what;
         return false;
     }
     return true;
 }
 
 bool CheckOutputTargets(const std::string& input, std::vector<std::string> targets, const std::string& trace) {
-    if (!trace.empty() && trace != "-") targets.push_back(trace);
+    const std::vector<std::string> inputs = InputFiles(input);
     std::string error;
-    if (!CheckTargetsAreNotInputs(InputFiles(input), targets, error)) {
+    const bool traced = !trace.empty() && trace != "-";
+    if (!CheckTargetsAreNotInputs(inputs, targets, error) ||
+        (traced && !CheckTargetsAreNotInputs(inputs, {trace}, error, "trace file"))) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         return false;
     }
+    if (traced) targets.push_back(trace);
     for (const std::string& path : targets) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "picture_convert.h"
 #include "png_sequence.h"
@@ -18,6 +19,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -232,10 +234,43 @@ private:
         return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     }
 
+    // The format frames go to the encoder in: 4:2:0 where the encoder takes
+    // it, as the ffmpeg command line is asked for. An odd width or height has
+    // no whole 4:2:0 picture, so such a frame goes in the format FFmpeg's
+    // tools choose for RGB frames among the encoder's formats that keep the
+    // colour whole in that direction (yuv444p for H.264). NONE when the
+    // encoder has no such format.
+    static AVPixelFormat choosePixelFormat(const AVCodec* codec, int width, int height) {
+        if (!codec->pix_fmts) return AV_PIX_FMT_YUV420P;
+        const AVPixelFormat* formats = codec->pix_fmts;
+        if (width % 2 == 0 && height % 2 == 0) {
+            for (const AVPixelFormat* p = formats; *p != AV_PIX_FMT_NONE; ++p)
+                if (*p == AV_PIX_FMT_YUV420P) return *p;
+            return formats[0];
+        }
+        std::vector<AVPixelFormat> whole;
+        for (const AVPixelFormat* p = formats; *p != AV_PIX_FMT_NONE; ++p) {
+            const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(*p);
+            if (!d || (d->flags & AV_PIX_FMT_FLAG_HWACCEL)) continue;
+            if ((width % 2 && d->log2_chroma_w) || (height % 2 && d->log2_chroma_h)) continue;
+            // The full-range "J" formats are deprecated in favour of a range flag.
+            if (*p == AV_PIX_FMT_YUVJ444P || *p == AV_PIX_FMT_YUVJ422P || *p == AV_PIX_FMT_YUVJ440P) continue;
+            whole.push_back(*p);
+        }
+        if (whole.empty()) return AV_PIX_FMT_NONE;
+        whole.push_back(AV_PIX_FMT_NONE);
+        return avcodec_find_best_pix_fmt_of_list(whole.data(), AV_PIX_FMT_ARGB, 0, nullptr);
+    }
+
     bool openVideo(const OutputSettings& s, const AVOutputFormat* of, std::string& error) {
         const AVCodec* codec = chooseVideoEncoder(s, of);
         if (!codec || codec->type != AVMEDIA_TYPE_VIDEO) {
             error = "no video encoder named '" + s.codec + "' (see 'ffmpeg -encoders')";
+            return false;
+        }
+        // Asked of the container now, the muxer would refuse it only at its header.
+        if (avformat_query_codec(of, codec->id, FF_COMPLIANCE_NORMAL) == 0) {
+            error = "the " + std::string(of->name) + " format cannot hold " + codec->name + " video";
             return false;
         }
         video_ = avcodec_alloc_context3(codec);
@@ -243,17 +278,12 @@ private:
         video_->height = s.height;
         video_->time_base = AVRational{s.frameRate.den, s.frameRate.num};
         video_->framerate = AVRational{s.frameRate.num, s.frameRate.den};
-        video_->pix_fmt = AV_PIX_FMT_YUV420P;
-        if (codec->pix_fmts) {
-            video_->pix_fmt = codec->pix_fmts[0];
-            for (const AVPixelFormat* p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
-                if (*p == AV_PIX_FMT_YUV420P) video_->pix_fmt = *p;
-        }
-        if ((video_->pix_fmt == AV_PIX_FMT_YUV420P || video_->pix_fmt == AV_PIX_FMT_NV12) &&
-            (s.width % 2 || s.height % 2)) {
-            error = std::string("the encoder ") + codec->name + " needs an even width and height, not " +
-                    std::to_string(s.width) + "x" + std::to_string(s.height) +
-                    " (choose one with --size, or write an image sequence)";
+        video_->pix_fmt = choosePixelFormat(codec, s.width, s.height);
+        if (video_->pix_fmt == AV_PIX_FMT_NONE) {
+            error = std::string("the encoder ") + codec->name +
+                    " takes frames only with their colour at half resolution, which needs an even width and "
+                    "height, not " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                    " (choose one with --size, another encoder with --codec, or write an image sequence)";
             return false;
         }
         video_->thread_count = 0;

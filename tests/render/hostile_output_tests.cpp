@@ -78,7 +78,7 @@ struct Case {
     // nothing where the machine cannot set the case up.
     std::function<std::string(const fs::path& dir)> setup;
     int status;
-    const char* message;  // in standard error; empty for none wanted
+    std::string message;  // in standard error; empty for none wanted
     // What must hold afterwards.
     std::function<void(const fs::path& dir)> check;
     const char* unwanted = nullptr;  // never in standard error
@@ -163,7 +163,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          [&](const fs::path& dir) {
              return render + Q(clip) + small + " --trace " + Q(clip) + " -o " + Q(dir / "out.mp4");
          },
-         5, "is the input",
+         5, "the trace file " + clip.string() + " is the input",
          [&](const fs::path& dir) {
              clipUntouched(dir);
              EXPECT_FALSE(fs::exists(dir / "out.mp4"));
@@ -255,7 +255,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
         }
         const RunResult r = Shell(command, root_);
         EXPECT_EQ(r.status, c.status) << r.err;
-        if (*c.message) {
+        if (!c.message.empty()) {
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         }
         if (c.unwanted) {
@@ -302,8 +302,46 @@ TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
             ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << WTERMSIG(raw) << "\n" << err;
             EXPECT_EQ(WEXITSTATUS(raw), 130) << err;
             EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
+            // Not a terminal: no line is left to end before the message.
+            EXPECT_NE(err.substr(0, 1), "\n") << err;
             EXPECT_TRUE(fs::is_empty(dir)) << "left behind in " << dir;
         }
+    }
+}
+
+// A frame of odd width or height has no whole 4:2:0 picture: it goes to an
+// encoder that can keep its colour whole, and keeps its size; an encoder
+// with no such format, or a container that cannot hold the codec, is
+// refused in words before anything is written.
+TEST_F(HostileOutput, OddSizesAreWrittenWhereTheEncoderCanTakeThem) {
+    const struct {
+        const char* output;
+        const char* codec;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"odd.mp4", "", 0, ""},
+        {"odd.mkv", "ffv1", 0, ""},
+        {"odd.mp4", "mpeg4", 5, "takes frames only with their colour at half resolution"},
+        {"odd.mp4", "ffv1", 5, "the mp4 format cannot hold ffv1 video"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.codec);
+        const fs::path dir = root_ / "odd" / (std::string(c.codec) + c.output);
+        fs::create_directories(dir);
+        const std::string codec = *c.codec ? std::string(" --codec ") + c.codec : "";
+        const RunResult r =
+            Shell(Hyhost() + " render --frames 3 --size 17x19" + codec + " -o " + Q(dir / c.output), dir);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        if (c.status != 0) {
+            EXPECT_TRUE(fs::is_empty(dir)) << "left behind in " << dir;
+            continue;
+        }
+        const fs::path report = dir / "info.txt";
+        ASSERT_EQ(std::system((Hyhost() + " info " + Q(dir / c.output) + " >" + Q(report) + " 2>&1").c_str()), 0)
+            << ReadFile(report);
+        EXPECT_NE(ReadFile(report).find("size:    17x19"), std::string::npos) << ReadFile(report);
     }
 }
 

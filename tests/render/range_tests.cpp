@@ -95,6 +95,8 @@ TEST_F(RenderRange, ARangeTheRenderLacksIsRefusedAndWritesNothing) {
         {"--range 4-9", 2, "--range wants"},
         {"--range :9", 2, "--range wants"},
         {"--range -1:4", 2, "--range wants"},
+        {"--start 149 --frames 2", 3, "(1 frame left)"},
+        {"--start 148 --frames 3", 3, "(2 frames left)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
