@@ -38,6 +38,10 @@ HostSession::HostSession(HYPluginEntryProc entry, FrameSupplier* frames)
 HostSession::~HostSession() {
     // Frames the plug-in never gave back are the host's to dispose of.
     for (auto& [cookie, frame] : liveFrames_) DisposeGWorld(frame.image);
+    // Images released in the button call that the plug-in kept: the same
+    // image still (not a new one at its address), so the host's again.
+    for (const auto& [image, serial] : forgottenImages_)
+        if (serial && PlatformImageSerial(image) == serial) DisposeGWorld(image);
     if (current_ == this) current_ = nullptr;
 }
 
@@ -110,13 +114,14 @@ HYPluginResult HostSession::releaseFrame(HYPluginInstance instance, HYFrameCooki
     // The host keeps no reference to a released image: it goes back to the
     // supplier's spares (or is disposed of), never to the plug-in again.
     // In the button call the image is the plug-in's from here on: it may
-    // dispose of it, so it is neither reused nor disposed of here.
-    if (!s->forgetReleasedImages) {
-        if (s->frames_)
-            s->frames_->Recycle(it->second.image);
-        else
-            DisposeGWorld(it->second.image);
-    }
+    // dispose of it, so it is neither reused nor disposed of here (the
+    // session's end disposes of it if the plug-in has not).
+    if (s->forgetReleasedImages)
+        s->forgottenImages_.emplace_back(it->second.image, PlatformImageSerial(it->second.image));
+    else if (s->frames_)
+        s->frames_->Recycle(it->second.image);
+    else
+        DisposeGWorld(it->second.image);
     s->liveFrames_.erase(it);
     return kPluginOK;
 }

@@ -19,9 +19,11 @@
 #define HYHOST_HOST_SESSION_H
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HYPlugin.h"
@@ -45,7 +47,8 @@ public:
     FILE* trace = nullptr;  // one line per callback when set
     // Inside the button call the plug-in may dispose of a frame image once it
     // has released it; the host then lets go of released images instead of
-    // keeping them for later frames.
+    // keeping them for later frames. Those the plug-in never disposed of are
+    // disposed of when the session ends.
     bool forgetReleasedImages = false;
 
     // The sound of the output frame being made: silence until mixed into.
@@ -78,6 +81,8 @@ private:
     HYPluginEntryProc entry_;
     FrameSupplier* frames_;
     std::map<HYFrameCookie, DeliveredFrame> liveFrames_;
+    // Images let go of in the button call, each with its serial number then.
+    std::vector<std::pair<GWorldPtr, uint64_t>> forgottenImages_;
     intptr_t nextCookie_ = 1;
     std::map<Ptr, Size> blocks_;
     int badReleases_ = 0;

@@ -86,4 +86,44 @@ TEST(ContractCheck, TellsEachBreachAndSparesWhatWasHeldBefore) {
     }
 }
 
+// In the button call the plug-in may dispose of a frame once released, or
+// keep it (the settings window's own frame): what it kept is disposed of
+// when the session ends, and never an image of its own that came at the
+// address of one it disposed of.
+GWorldPtr gKeptFrame = nullptr;
+GWorldPtr gOwnImage = nullptr;
+
+int32_t ButtonPlugin(int32_t, HYPluginParams* params) {
+    if (params->selector != kPlugCustomButtonClick) return kPluginOK;
+    HYProcs& procs = params->procs;
+    GWorldPtr frame = nullptr;
+    int16_t volume = 0;
+    HYFrameCookie cookie = nullptr;
+    if (procs.GetFrame(params->instance, 0, &gKeptFrame, 16, 16, kDVHighQuality, &volume, &cookie) != kPluginOK)
+        return kPluginFailed;
+    procs.ReleaseFrame(params->instance, cookie);
+    if (procs.GetFrame(params->instance, 1, &frame, 16, 16, kDVHighQuality, &volume, &cookie) != kPluginOK)
+        return kPluginFailed;
+    procs.ReleaseFrame(params->instance, cookie);
+    DisposeGWorld(frame);
+    const Rect bounds{0, 0, 16, 16};
+    NewGWorld(&gOwnImage, 32, &bounds, nullptr, nullptr, 0);
+    return kPluginOK;
+}
+
+TEST(ContractCheck, FramesKeptAfterTheButtonAreTheHostsWhenTheSessionEnds) {
+    std::unique_ptr<FrameSource> clip = MakeDefaultClip();
+    FrameSupplier frames(*clip, nullptr);
+    {
+        HostSession session(&ButtonPlugin, &frames);
+        session.forgetReleasedImages = true;
+        ASSERT_EQ(session.Call(kPlugCustomButtonClick), kPluginOK);
+        session.forgetReleasedImages = false;
+        EXPECT_NE(PlatformImageSerial(gKeptFrame), 0u) << "still the plug-in's while the session lasts";
+    }
+    EXPECT_EQ(PlatformImageSerial(gKeptFrame), 0u) << "the kept frame was not disposed of";
+    ASSERT_NE(PlatformImageSerial(gOwnImage), 0u) << "the plug-in's own image was disposed of";
+    DisposeGWorld(gOwnImage);
+}
+
 }  // namespace

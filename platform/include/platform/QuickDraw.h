@@ -102,6 +102,12 @@ void GetFontInfo(FontInfo* info);
 
 }  // extern "C"
 
+// A number for a live offscreen image that no other image of the process
+// ever has; 0 once it has been disposed of. A host that handed an image to
+// a plug-in which may dispose of it tells by this whether it is still the
+// same image (a new one can come at the same address).
+uint64_t PlatformImageSerial(GWorldPtr image);
+
 // Fault injection for tests: the next NewGWorld calls, after `skip`
 // successful ones, fail with `error` (count calls; -1 for all further).
 void PlatformTestFailNewGWorld(int skip, int count, OSErr error);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "PortImpl.h"
@@ -101,6 +102,19 @@ PixelPool& pixelPool() {
     return *pool;
 }
 
+// Every live port by a number no other port of the process ever gets, so
+// a host can tell an image it handed out from a new one at the same address.
+struct LivePorts {
+    std::mutex mutex;
+    std::unordered_map<const OpaqueGrafPort*, uint64_t> serials;
+    uint64_t next = 1;
+};
+
+LivePorts& livePorts() {
+    static LivePorts* live = new LivePorts;  // outlives every image, at exit too
+    return *live;
+}
+
 size_t storageBytes(const PixMap& pm) {
     const int height = pm.bounds.bottom - pm.bounds.top;
     return size_t(pm.rowBytes) * size_t(height > 0 ? height : 0);
@@ -133,11 +147,19 @@ OpaqueGrafPort* NewPortForPixels(const Rect& bounds, bool isOffscreen) {
     port->pixMap.port = port;
     port->clipRect = bounds;
     port->isOffscreen = isOffscreen;
+    LivePorts& live = livePorts();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    live.serials[port] = live.next++;
     return port;
 }
 
 void DisposePort(OpaqueGrafPort* port) {
     if (!port) return;
+    {
+        LivePorts& live = livePorts();
+        const std::lock_guard<std::mutex> lock(live.mutex);
+        live.serials.erase(port);
+    }
     if (gCurrentPort == port) gCurrentPort = nullptr;
     if (port->isOffscreen && port->storage && port->pixMap.baseAddr == port->storage.get())
         pixelPool().give(std::move(port->storage), storageBytes(port->pixMap));
@@ -240,3 +262,10 @@ GDHandle GetGDevice(void) { return gCurrentDevice; }
 GDHandle GetMainDevice(void) { return &gMainDevice; }
 
 }  // extern "C"
+
+uint64_t PlatformImageSerial(GWorldPtr image) {
+    LivePorts& live = livePorts();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    const auto it = live.serials.find(image);
+    return it == live.serials.end() || !image->isOffscreen ? 0 : it->second;
+}
