@@ -271,4 +271,15 @@ TEST(Gallery, AboutOpensOverTheGalleryWhereItWasMoved) {
     ExpectLines(log, {"gallery at 500,300", "about at 640,396"});
 }
 
+// The example script and layout of docs/toolkit.md work as they are written.
+TEST(Gallery, TheToolkitDocsExamplesRunAsWritten) {
+    const auto dir = TempDir("docs");
+    std::string out;
+    EXPECT_EQ(RunCommand("sh " + SourceDir() + "/tests/toolkit/docs_examples.sh " + SourceDir() + "/docs/toolkit.md " +
+                             BinDir() + " " + dir.string(),
+                         &out),
+              0)
+        << out;
+}
+
 }  // namespace
