@@ -11,8 +11,10 @@
 // frame seeks to the key frame before it and decodes up to it. Pictures
 // that fail to decode, decode with errors, or are missing are counted, not
 // hidden. Sound is kept in a queue from the first sample still needed.
+#include <cmath>
 #include <deque>
 #include <filesystem>
+#include <numeric>
 
 #include "frame_source.h"
 #include "image_sequence.h"
@@ -49,6 +51,11 @@ constexpr int kPictureThreads = 4;
 constexpr double kMaxFrameRate = 240;
 // An image sequence plays at FFmpeg's rate for them.
 constexpr AVRational kSequenceRate{25, 1};
+// Sound read before the first sample wanted after a seek: a sound frame for
+// the decoder to settle (its first frame lacks the overlap of the one
+// before), up to one period of the two sample rates for the resampler's
+// phase, and its filter's length.
+constexpr double kSoundLeadSeconds = 0.1;
 // Decoding errors in a row after which the clip is given up.
 constexpr int kMaxErrorsInARow = 1000;
 
@@ -418,6 +425,9 @@ private:
         }
         // Where the clock starts again, times in the file are not times on
         // the clip: such a clip is read again from its start.
+        // With sound, reading starts early enough for it to settle before frame n.
+        const int64_t lead = audio_ ? int64_t(std::ceil(kSoundLeadSeconds * av_q2d(rate_))) : 0;
+        from = std::max<int64_t>(0, from - lead);
         const int64_t ts =
             joins_ > 0 ? origin_ : origin_ + av_rescale_q(from, AVRational{rate_.den, rate_.num}, timeBase_);
         const int r = av_seek_frame(format_, videoIndex_, ts, AVSEEK_FLAG_BACKWARD);
@@ -427,9 +437,16 @@ private:
             return false;
         }
         rewind(n);
-        if (audio_) avcodec_flush_buffers(audio_);
+        if (audio_) {
+            avcodec_flush_buffers(audio_);
+            swr_close(swr_);
+            swr_init(swr_);
+        }
         sound_.clear();
         soundStart_ = -1;
+        soundJoins_ = joins_ == 0 && from > 0;
+        soundSettling_ = soundJoins_ ? 1 : 0;
+        soundNextAt_ = kNoTime;
         return true;
     }
 
@@ -605,19 +622,45 @@ private:
     }
 
     void appendSound(const AVFrame* f) {
+        int skip = 0;  // samples of f left out
         if (soundStart_ < 0) {
             // Place the first samples after a seek or at the start by their time.
             const AVRational tb = format_->streams[audioIndex_]->time_base;
             const int64_t pts = f->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : f->best_effort_timestamp;
             const int64_t start = av_rescale_q(origin_, timeBase_, tb);
-            soundStart_ = av_rescale_q(pts - start, tb, AVRational{1, kAudioRate});
+            if (!soundJoins_ || f->sample_rate <= 0) {
+                soundStart_ = av_rescale_q(pts - start, tb, AVRational{1, kAudioRate});
+            } else {
+                // Into the clip, the resampler starts afresh at an input sample
+                // where both rates' clocks meet, as they do at the clip's
+                // start: from there on it makes the samples a reading from
+                // the start makes, and segments rendered apart join. Samples
+                // are counted on from the first frame's time, as a container's
+                // clock (milliseconds in Matroska) may be coarser than they are.
+                if (soundNextAt_ == kNoTime) soundNextAt_ = av_rescale_q(pts - start, tb, AVRational{1, f->sample_rate});
+                const int64_t at = soundNextAt_;
+                soundNextAt_ += f->nb_samples;
+                if (soundSettling_ > 0) {
+                    --soundSettling_;
+                    return;
+                }
+                const int64_t meet = f->sample_rate / std::gcd(int64_t(f->sample_rate), int64_t(kAudioRate));
+                const int64_t past = ((at % meet) + meet) % meet;
+                skip = int(past ? meet - past : 0);
+                if (skip >= f->nb_samples) return;  // the next frame has the meeting point
+                soundStart_ = (at + skip) / meet * (kAudioRate * meet / f->sample_rate);
+            }
         }
-        const int maxOut = swr_get_out_samples(swr_, f->nb_samples);
+        const int maxOut = swr_get_out_samples(swr_, f->nb_samples - skip);
         if (maxOut <= 0) return;
         std::vector<float> out(size_t(maxOut) * kAudioChannels);
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(out.data())};
-        const int got = swr_convert(swr_, outPlanes, maxOut, const_cast<const uint8_t**>(f->extended_data),
-                                    f->nb_samples);
+        const uint8_t* in[AV_NUM_DATA_POINTERS] = {};
+        const bool planar = av_sample_fmt_is_planar(AVSampleFormat(f->format));
+        const int step = av_get_bytes_per_sample(AVSampleFormat(f->format)) * (planar ? 1 : f->ch_layout.nb_channels);
+        for (int c = 0; c < (planar ? std::min(f->ch_layout.nb_channels, AV_NUM_DATA_POINTERS) : 1); ++c)
+            in[c] = f->extended_data[c] + size_t(skip) * size_t(step);
+        const int got = swr_convert(swr_, outPlanes, maxOut, in, f->nb_samples - skip);
         if (got > 0) sound_.insert(sound_.end(), out.begin(), out.begin() + got * kAudioChannels);
     }
 
@@ -690,6 +733,10 @@ private:
     bool decoderDrained_ = false;
     std::deque<float> sound_;
     int64_t soundStart_ = -1;  // sample number of sound_'s first sample
+    bool soundJoins_ = false;  // reading started into the clip: the resampler's start is aligned
+    int soundSettling_ = 0;    // sound frames still to leave out after a seek
+    static constexpr int64_t kNoTime = INT64_MIN;
+    int64_t soundNextAt_ = kNoTime;  // input sample the next sound frame starts at, after a seek
 };
 
 }  // namespace

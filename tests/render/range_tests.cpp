@@ -26,9 +26,9 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Lossless picture and sound, fades over the joins' neighbourhood.
-    RunResult Render(const std::string& range, const fs::path& out) {
+    RunResult Render(const std::string& range, const fs::path& out, const std::string& clip = "") {
         return RunHyhost(
-            "render --size 160x112 --fade-in 40 --fade-out 45 --sliders 0.8,0.3,0.7 --codec ffv1 "
+            "render " + clip + " --size 160x112 --fade-in 40 --fade-out 45 --sliders 0.8,0.3,0.7 --codec ffv1 "
             "--audio-codec pcm_s16le -o '" +
                 out.string() + "'" + (range.empty() ? "" : " --range " + range),
             dir_ / "prefs", dir_);
@@ -67,6 +67,34 @@ TEST_F(RenderRange, ThreeSegmentsJoinedAreTheWholeRender) {
     const std::string wholeVideo = Decoded(whole, "video");
     EXPECT_EQ(std::count(wholeVideo.begin(), wholeVideo.end(), '\n'), 150);
     EXPECT_EQ(Decoded(joined, "video"), wholeVideo);
+    EXPECT_EQ(Decoded(joined, "audio"), Decoded(whole, "audio"));
+}
+
+// A clip read from a file: a segment that starts on a key frame other
+// than the first reads from there, and its sound, resampled from 44.1 kHz,
+// still joins the whole render's sample for sample.
+TEST_F(RenderRange, SegmentsOfAClipThatSeekJoinSampleForSample) {
+    const fs::path clip = dir_ / "clip.mov";
+    const std::string make = "ffmpeg -v error -f lavfi -i testsrc2=size=160x112:rate=30:duration=4 -f lavfi -i "
+                             "sine=f=440:sample_rate=44100:d=4 -c:v mpeg4 -g 30 -bf 0 -c:a pcm_s16le '" +
+                             clip.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    const std::string input = "'" + clip.string() + "'";
+    RunResult r = Render("", dir_ / "whole.mkv", input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // In the middle of a group of pictures, and on a key frame.
+    const char* ranges[] = {"0:40", "41:89", "90:"};
+    std::ofstream list(dir_ / "list.txt");
+    for (int n = 0; n < 3; ++n) {
+        const fs::path segment = dir_ / ("part" + std::to_string(n) + ".mkv");
+        r = Render(ranges[n], segment, input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        list << "file '" << segment.string() << "'\n";
+    }
+    list.close();
+    const std::string whole = "-i '" + (dir_ / "whole.mkv").string() + "'";
+    const std::string joined = "-f concat -safe 0 -i '" + (dir_ / "list.txt").string() + "'";
+    EXPECT_EQ(Decoded(joined, "video"), Decoded(whole, "video"));
     EXPECT_EQ(Decoded(joined, "audio"), Decoded(whole, "audio"));
 }
 
