@@ -16,6 +16,7 @@
 #include "RatioReporter.h"
 #include "pixel_blend.h"
 #include "platform/QuickDraw.h"
+#include "row_bands.h"
 
 namespace {
 
@@ -50,7 +51,18 @@ void runBlend(benchmark::State& state, Blend blend) {
     }
 }
 
-void BM_Blit(benchmark::State& state) { runBlend(state, BlendPixels); }
+void BM_Blit(benchmark::State& state) {
+    runBlend(state, [](PixMapHandle s, PixMapHandle d, const Rect& from, const Rect& to, int o) {
+        BlendPixels(s, d, from, to, o);
+    });
+}
+// As the host's Blit runs it: row bands on a few threads.
+void BM_BlitBands(benchmark::State& state) {
+    runBlend(state, [](PixMapHandle s, PixMapHandle d, const Rect& from, const Rect& to, int o) {
+        ForRowBands(to.top, to.bottom, size_t(to.right - to.left) * size_t(to.bottom - to.top) * 4,
+                    [&](int top, int bottom) { BlendPixels(s, d, from, to, o, top, bottom); });
+    });
+}
 void BM_BlendLaw(benchmark::State& state) { runBlend(state, BlendPixelsReference); }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -68,6 +80,7 @@ void BM_Memcpy(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Blit)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlitBands)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlendLaw)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
@@ -82,6 +95,10 @@ int main(int argc, char** argv) {
         if (blit > 0 && law > 0 && copy > 0)
             std::printf("from %-9s to 1920x1080: Blit %.3f ms, %.2fx the memcpy; the law pixel by pixel %.2fx the Blit\n",
                         size, blit, blit / copy, law / blit);
+        const double bands = reporter.times[std::string("BM_BlitBands/") + size + "/real_time"];
+        if (blit > 0 && bands > 0)
+            std::printf("from %-9s to 1920x1080: Blit in row bands %.3f ms, %.2fx as fast as on one thread\n", size,
+                        bands, blit / bands);
     }
     benchmark::Shutdown();
     return 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Memory.h"
+#include "row_bands.h"
 
 HostSession* HostSession::current_ = nullptr;
 
@@ -147,11 +148,17 @@ HYPluginResult HostSession::blit(PixMapHandle source, PixMapHandle destination, 
     if (s && s->trace) std::fprintf(s->trace, "Blit opacity %d\n", opacity);
     if (!source || !destination || !srcRect || !dstRect) return kPluginBadParams;
     if (!GetPixBaseAddr(source) || !GetPixBaseAddr(destination)) return kPluginBadParams;
+    // A whole frame's blend is shared out over row bands on a few threads.
+    const size_t bytes = size_t(std::max(0, dstRect->right - dstRect->left)) *
+                         size_t(std::max(0, dstRect->bottom - dstRect->top)) * 4;
+    auto blend = [&](int top, int bottom) {
+        BlendPixels(source, destination, *srcRect, *dstRect, opacity, top, bottom);
+    };
     if (s) {
         CallbackTimer timer(s->callbackTime_);
-        BlendPixels(source, destination, *srcRect, *dstRect, opacity);
+        ForRowBands(dstRect->top, dstRect->bottom, bytes, blend);
     } else {
-        BlendPixels(source, destination, *srcRect, *dstRect, opacity);
+        ForRowBands(dstRect->top, dstRect->bottom, bytes, blend);
     }
     return kPluginOK;
 }

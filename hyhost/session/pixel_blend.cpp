@@ -89,7 +89,7 @@ void BlendBytes(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity) {
 }
 
 void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
-                 const Rect& dstRect, int opacity) {
+                 const Rect& dstRect, int opacity, int bandTop, int bandBottom) {
     Images im{reinterpret_cast<const uint8_t*>(GetPixBaseAddr(source)),
               reinterpret_cast<uint8_t*>(GetPixBaseAddr(destination)), GetPixRowBytes(source),
               GetPixRowBytes(destination), {}, {}};
@@ -99,7 +99,8 @@ void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcR
     const int dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     opacity = std::clamp(opacity, 0, 255);
-    const int top = std::max<int>(dstRect.top, im.db.top), bottom = std::min<int>(dstRect.bottom, im.db.bottom);
+    const int top = std::max({int(dstRect.top), int(im.db.top), bandTop});
+    const int bottom = std::min({int(dstRect.bottom), int(im.db.bottom), bandBottom});
     const int left = std::max<int>(dstRect.left, im.db.left), right = std::min<int>(dstRect.right, im.db.right);
     if (bottom <= top || right <= left) return;
     auto sourceRow = [&](int v) { return srcRect.top + int(int64_t(v - dstRect.top) * sh / dh); };

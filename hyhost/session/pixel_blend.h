@@ -2,6 +2,7 @@
 #ifndef HYHOST_PIXEL_BLEND_H
 #define HYHOST_PIXEL_BLEND_H
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,9 +13,11 @@
 // source column of a destination column h is srcRect.left + (h -
 // dstRect.left) x source width / destination width, rounded down; rows the
 // same). Only destination pixels inside its bounds whose source pixel lies
-// inside the source's bounds change.
+// inside the source's bounds change. bandTop and bandBottom narrow that to
+// the destination rows [bandTop, bandBottom), so that bands of one blend
+// can run side by side and give the bytes of the whole.
 void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
-                 const Rect& dstRect, int opacity);
+                 const Rect& dstRect, int opacity, int bandTop = INT_MIN, int bandBottom = INT_MAX);
 
 // The same law on bytes in memory, source and destination the same size:
 // what a same-size row of BlendPixels gets. The bytes' meaning does not

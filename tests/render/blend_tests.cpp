@@ -1,14 +1,18 @@
 // The host's Blit (BlendPixels): the blend law for every source byte,
 // destination byte and opacity, and the geometry of same-size and scaled
-// blends against the law written out pixel by pixel.
+// blends against the law written out pixel by pixel, whole or in row bands
+// on the host's threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "PixelBlendReference.h"
 #include "pixel_blend.h"
+#include "row_bands.h"
 
 namespace {
 
@@ -93,5 +97,39 @@ TEST(Blend, RectanglesAndScalingMatchTheLawPixelByPixel) {
         BlendPixels(source.pm(), dest.pm(), c.srcRect, c.dstRect, c.opacity);
         BlendPixelsReference(source.pm(), expected.pm(), c.srcRect, c.dstRect, c.opacity);
         EXPECT_EQ(dest.bytes(), expected.bytes());
+    }
+}
+
+// Frames large enough to be shared out over threads give the bytes of the
+// law, whether the rows map one to one, are scaled, or reach past an image.
+TEST(Blend, RowBandsOnThreadsGiveTheWholeBlend) {
+    struct Case {
+        const char* what;
+        Rect sourceBounds, destBounds, srcRect, dstRect;
+    };
+    const Rect hd{0, 0, 541, 960};
+    const Case cases[] = {
+        {"same size", hd, hd, hd, hd},
+        {"enlarged from a smaller frame", {0, 0, 271, 480}, hd, {0, 0, 271, 480}, hd},
+        {"reaching past the destination", hd, hd, hd, {-37, 11, 600, 971}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image source(c.sourceBounds), dest(c.destBounds), expected(c.destBounds);
+        source.pattern(3);
+        dest.pattern(4);
+        expected.pattern(4);
+        const Rect& to = c.dstRect;
+        std::atomic<int> bands{0};
+        ForRowBands(to.top, to.bottom, size_t(to.right - to.left) * size_t(to.bottom - to.top) * 4,
+                    [&](int top, int bottom) {
+                        BlendPixels(source.pm(), dest.pm(), c.srcRect, to, 150, top, bottom);
+                        ++bands;
+                    });
+        BlendPixelsReference(source.pm(), expected.pm(), c.srcRect, to, 150);
+        EXPECT_EQ(dest.bytes(), expected.bytes());
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_GT(bands.load(), 1) << "a frame this size is shared out";
+        }
     }
 }

@@ -1,0 +1,105 @@
+// row_bands.cpp - a small pool of threads that share a large image's rows.
+//
+// A 1080p fade blend takes about 0.8 ms on one thread, which the render's
+// main thread would otherwise spend alone; the threads are started on the
+// first large image and wait between images.
+#include "row_bands.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Below this a band's start costs more than it saves.
+constexpr size_t kMinBytesToSplit = size_t(512) << 10;
+// Memory bandwidth, not the cores, limits a blend: beyond four bands the
+// gain is within the noise.
+constexpr unsigned kMaxBands = 4;
+
+class BandPool {
+public:
+    BandPool() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned helpers = std::min(kMaxBands, cores) - 1;
+        for (unsigned i = 0; i < helpers; ++i) {
+            threads_.emplace_back([this, i] { help(i + 1); });
+            pthread_setname_np(threads_.back().native_handle(), "hyhost-bands");
+        }
+    }
+    ~BandPool() {
+        {
+            std::lock_guard g(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void Run(int top, int bottom, const std::function<void(int, int)>& work) {
+        std::lock_guard one(callerLock_);  // one image at a time
+        const unsigned bands = unsigned(threads_.size()) + 1;
+        {
+            std::lock_guard g(lock_);
+            work_ = &work;
+            top_ = top;
+            bottom_ = bottom;
+            bands_ = bands;
+            pending_ = bands - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        runBand(0);
+        std::unique_lock g(lock_);
+        done_.wait(g, [&] { return pending_ == 0; });
+        work_ = nullptr;
+    }
+
+private:
+    void runBand(unsigned band) {
+        const int rows = bottom_ - top_;
+        const int from = top_ + int(int64_t(rows) * band / bands_);
+        const int to = top_ + int(int64_t(rows) * (band + 1) / bands_);
+        if (to > from) (*work_)(from, to);
+    }
+
+    void help(unsigned band) {
+        uint64_t seen = 0;
+        while (true) {
+            {
+                std::unique_lock g(lock_);
+                wake_.wait(g, [&] { return stopping_ || generation_ != seen; });
+                if (stopping_) return;
+                seen = generation_;
+            }
+            runBand(band);
+            std::lock_guard g(lock_);
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex callerLock_, lock_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int, int)>* work_ = nullptr;
+    int top_ = 0, bottom_ = 0;
+    unsigned bands_ = 1, pending_ = 0;
+    uint64_t generation_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;  // last: they start when the rest is ready
+};
+
+}  // namespace
+
+void ForRowBands(int top, int bottom, size_t bytes, const std::function<void(int, int)>& work) {
+    if (bottom <= top) return;
+    if (bytes < kMinBytesToSplit || bottom - top < 2) {
+        work(top, bottom);
+        return;
+    }
+    static BandPool pool;
+    pool.Run(top, bottom, work);
+}
