@@ -12,6 +12,7 @@
 #define HYHOST_FRAME_SOURCE_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -87,6 +88,17 @@ public:
     // and counted in Report(). False with a message.
     virtual bool ReadFrame(int64_t n, GWorldPtr image, std::vector<float>& audio,
                            std::string& error) = 0;
+    // Converts a picture already read into its image; runs on any one thread.
+    using PictureFinish = std::function<bool(std::string& error)>;
+    // ReadFrame, but a reader may leave the conversion into image to finish,
+    // so that the next frame is read while this one is converted. The calls
+    // to finish must come in the order of the reads. Without it, the image
+    // is done.
+    virtual bool ReadFrameBehind(int64_t n, GWorldPtr image, std::vector<float>& audio,
+                                 std::string& error, PictureFinish& finish) {
+        finish = nullptr;
+        return ReadFrame(n, image, audio, error);
+    }
     virtual InputReport Report() const { return {}; }
 };
 

@@ -6,6 +6,9 @@
 namespace {
 // However small the frames, more than this ahead hides nothing more.
 constexpr size_t kMaxFramesAhead = 8;
+// Pictures read and waiting for their conversion: each holds a decoded
+// picture of its own, and one keeps the converter busy.
+constexpr size_t kMaxConverting = 1;
 }  // namespace
 
 GWorldPtr NewFrameImage(int width, int height) {
@@ -57,6 +60,10 @@ void FrameSupplier::stopReadAhead() {
     }
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
+    if (converter_.joinable()) converter_.join();
+    // Frames read but not converted: their pictures go back to the reader now.
+    for (Reading& reading : converting_) DisposeGWorld(reading.item.frame.image);
+    converting_.clear();
 }
 
 InputReport FrameSupplier::Report() {
@@ -71,7 +78,9 @@ void FrameSupplier::StartReadAhead(int64_t first, int64_t count, int width, int 
     ahead_ = std::clamp<size_t>(kReadAheadBytes / frameBytes, 1, kMaxFramesAhead);
     readingAhead_ = true;
     workerDone_ = false;
+    readerDone_ = false;
     worker_ = std::thread([=, this] { readAhead(first, count, width, height); });
+    converter_ = std::thread([this] { convertAhead(); });
 }
 
 bool FrameSupplier::readNow(FrameSource& from, int64_t n, int width, int height,
@@ -90,21 +99,71 @@ bool FrameSupplier::readNow(FrameSource& from, int64_t n, int width, int height,
     return true;
 }
 
+// Decodes the next frame while the one before is converted (convertAhead):
+// a frame's conversion takes about as long as its decoding.
 void FrameSupplier::readAhead(int64_t first, int64_t count, int width, int height) {
     for (int64_t n = first; n < first + count; ++n) {
         {
             std::unique_lock g(lock_);
-            changed_.wait(g, [&] { return stop_ || ready_.size() < ahead_; });
+            changed_.wait(g, [&] {
+                const size_t held = ready_.size() + converting_.size() + (converterBusy_ ? 1 : 0);
+                return stop_ || (held < ahead_ && converting_.size() < kMaxConverting);
+            });
             if (stop_) break;
         }
-        Item item;
+        Reading reading;
+        Item& item = reading.item;
         item.width = width;
         item.height = height;
-        const bool ok = readNow(source_, n, width, height, item.frame, item.error);
+        item.frame.number = n;
+        item.frame.image = imageOfSize(width, height);
+        bool ok = item.frame.image != nullptr;
+        if (!ok)
+            item.error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
+        else
+            ok = source_.ReadFrameBehind(n, item.frame.image, item.frame.audio, item.error, reading.finish);
+        if (!ok) {
+            Recycle(item.frame.image);
+            item.frame.image = nullptr;
+            reading.finish = nullptr;
+        }
         std::lock_guard g(lock_);
-        ready_.push_back(std::move(item));
+        converting_.push_back(std::move(reading));
         changed_.notify_all();
         if (!ok) break;  // the reader is stuck; its message waits for the plug-in's request
+    }
+    std::lock_guard g(lock_);
+    readerDone_ = true;
+    changed_.notify_all();
+}
+
+// Finishes the frames read ahead, one after the other, for Get.
+void FrameSupplier::convertAhead() {
+    while (true) {
+        Reading reading;
+        {
+            std::unique_lock g(lock_);
+            changed_.wait(g, [&] { return stop_ || !converting_.empty() || readerDone_; });
+            if (stop_ || converting_.empty()) break;
+            reading = std::move(converting_.front());
+            converting_.pop_front();
+            converterBusy_ = true;
+        }
+        Item& item = reading.item;
+        const bool ok = !reading.finish || reading.finish(item.error);
+        reading.finish = nullptr;  // lets go of the decoded picture
+        if (!ok) {
+            Recycle(item.frame.image);
+            item.frame.image = nullptr;
+        }
+        std::lock_guard g(lock_);
+        converterBusy_ = false;
+        ready_.push_back(std::move(item));
+        changed_.notify_all();
+        if (!ok) {
+            stop_ = true;  // no more reading: this frame's message waits for the plug-in's request
+            break;
+        }
     }
     std::lock_guard g(lock_);
     workerDone_ = true;

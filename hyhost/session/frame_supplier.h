@@ -48,8 +48,14 @@ private:
         int width = 0, height = 0;
         std::string error;  // set when the frame could not be read
     };
+    // A frame read whose picture is still to be converted into its image.
+    struct Reading {
+        Item item;
+        FrameSource::PictureFinish finish;
+    };
     void stopReadAhead();
     void readAhead(int64_t first, int64_t count, int width, int height);
+    void convertAhead();
     bool readNow(FrameSource& from, int64_t n, int width, int height, DeliveredFrame& out,
                  std::string& error);
     GWorldPtr imageOfSize(int width, int height);
@@ -57,9 +63,13 @@ private:
     FrameSource& source_;
     std::function<std::unique_ptr<FrameSource>()> reopen_;
     std::unique_ptr<FrameSource> randomAccess_;
-    std::thread worker_;
+    std::thread worker_;     // reads (decodes) ahead
+    std::thread converter_;  // converts what worker_ read, in order, beside it
     std::mutex lock_;
     std::condition_variable changed_;
+    std::deque<Reading> converting_;
+    bool converterBusy_ = false;
+    bool readerDone_ = true;
     std::deque<Item> ready_;
     std::vector<GWorldPtr> spare_;  // released images, reused by the read-ahead
     size_t ahead_ = 1;  // frames decoded ahead at most
@@ -69,7 +79,8 @@ private:
 };
 
 // The frames decoded ahead are held to this many bytes (and at least one
-// frame): three 1080p frames, fewer of larger ones, more of small ones.
+// frame): three 1080p frames, fewer of larger ones, more of small ones,
+// counting those still being converted.
 constexpr size_t kReadAheadBytes = size_t(24) << 20;
 
 // A new 32-bit offscreen image of width x height; nil when out of memory.

@@ -159,6 +159,12 @@ public:
 
     bool ReadFrame(int64_t n, GWorldPtr image, std::vector<float>& audio,
                    std::string& error) override {
+        PictureFinish finish;
+        return ReadFrameBehind(n, image, audio, error, finish) && finish(error);
+    }
+
+    bool ReadFrameBehind(int64_t n, GWorldPtr image, std::vector<float>& audio, std::string& error,
+                         PictureFinish& finish) override {
         if (n < 0 || n >= info_.frameCount) {
             error = "frame " + std::to_string(n) + " is outside the clip (0 to " +
                     std::to_string(info_.frameCount - 1) + ")";
@@ -166,8 +172,14 @@ public:
         }
         if (!pictureFor(n, error)) return false;
         noteShown(n);
-        if (!convert(image, error)) return false;
+        // A reference of its own: the decoder may move on before the conversion.
+        std::shared_ptr<AVFrame> picture(av_frame_clone(held_.frame), [](AVFrame* f) { av_frame_free(&f); });
+        if (!picture) {
+            error = "out of memory for the pictures of " + info_.name;
+            return false;
+        }
         takeAudio(n, audio);
+        finish = [this, picture, image](std::string& message) { return convert(picture.get(), image, message); };
         return true;
     }
 
@@ -664,9 +676,10 @@ private:
         if (got > 0) sound_.insert(sound_.end(), out.begin(), out.begin() + got * kAudioChannels);
     }
 
-    bool convert(GWorldPtr image, std::string& error) {
+    // Touches only the converter, so it may run beside the next read.
+    bool convert(const AVFrame* picture, GWorldPtr image, std::string& error) {
         AVFrame* target = WrapImage(image);
-        const bool ok = target && converter_.Convert(held_.frame, target);
+        const bool ok = target && converter_.Convert(picture, target);
         av_frame_free(&target);
         if (!ok) error = "cannot convert the pictures of " + info_.name;
         return ok;
