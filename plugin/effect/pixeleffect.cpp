@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gworldutils.h"
 #include "pixeleffect_paths.h"
@@ -131,8 +134,31 @@ void recolourReversedSpan(const uint8_t* src, uint8_t* dst, int count, const CMY
     }
 }
 
-void copyPixels(const uint8_t* src, uint8_t* dst, int count) {
-    if (count > 0 && src != dst) std::memcpy(dst, src, size_t(count) * 4);
+// A whole frame's copy goes past the caches: the frame is read next by
+// another thread, long after this one, so bringing each line of it into
+// this core's cache first only costs memory bandwidth the host's threads
+// share. Small images (a preview) stay with memcpy, whose lines are read
+// again soon.
+constexpr size_t kStreamFrameBytes = size_t(4) << 20;
+
+void copyPixels(const uint8_t* src, uint8_t* dst, int count, bool stream) {
+    if (count <= 0 || src == dst) return;
+    const size_t bytes = size_t(count) * 4;
+#if defined(__SSE2__)
+    if (stream) {
+        const size_t head = std::min(bytes, (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15);
+        std::memcpy(dst, src, head);
+        size_t i = head;
+        for (; i + 64 <= bytes; i += 64)
+            for (size_t part = 0; part < 64; part += 16)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + part),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + part)));
+        std::memcpy(dst + i, src + i, bytes - i);
+        return;
+    }
+#endif
+    (void)stream;
+    std::memcpy(dst, src, bytes);
 }
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -233,19 +259,23 @@ void PixelCMYRows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t
     const int left = clampInt(activeRect.left, 0, cols);
     const int right = clampInt(activeRect.right, left, cols);
     const int top = activeRect.top, bottom = activeRect.bottom;
+    const bool stream = size_t(rows) * size_t(std::abs(dstRowBytes)) >= kStreamFrameBytes;
     for (int row = 0; row < rows; ++row, src += srcRowBytes, dst += dstRowBytes) {
         const bool inside = row >= top && row < bottom && right > left;
         if (!inside) {
-            if (copyRest) copyPixels(src, dst, cols);
+            if (copyRest) copyPixels(src, dst, cols, stream);
             continue;
         }
-        if (copyRest) copyPixels(src, dst, left);
+        if (copyRest) copyPixels(src, dst, left, stream);
         if (order == kPixelOrderBGRA)
             recolourReversedSpan(src + left * 4, dst + left * 4, right - left, tables, path);
         else
             recolourSpan(src + left * 4, dst + left * 4, right - left, tables, path);
-        if (copyRest) copyPixels(src + right * 4, dst + right * 4, cols - right);
+        if (copyRest) copyPixels(src + right * 4, dst + right * 4, cols - right, stream);
     }
+#if defined(__SSE2__)
+    if (stream) _mm_sfence();  // the streamed rows are in memory before the host reads them
+#endif
 }
 
 void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean /*copyRest*/,

@@ -177,6 +177,20 @@ TEST(PixelEffect, RecoloursInsideTheRectangleAndCopiesTheRest) {
     EXPECT_EQ(std::memcmp(dest.pixel(15, 20), source.pixel(15, 20), 4), 0);
 }
 
+// A frame large enough that its copied part is streamed past the caches:
+// copies that start off a 16-byte boundary and end off a 64-byte one still
+// give every byte.
+TEST(PixelEffect, ALargeFrameCopiesEveryByteAroundTheRectangle) {
+    Image source(1283, 1001), dest(1283, 1001), expected(1283, 1001);
+    source.pattern(5);
+    dest.fill(9, 9, 9, 9);
+    pluginDataRec config = configWithSliders(30, 70, 100);
+    const Rect active{101, 37, 803, 1001};
+    ThePixelEffect(source.gw, dest.gw, active, true, &config, 0, 0);
+    PixelCMYReference(source.gw, expected.gw, active, 80, 140, 200, true);
+    EXPECT_EQ(dest.bytes(), expected.bytes());
+}
+
 TEST(PixelEffect, RectangleEdgeCases) {
     const Rect rects[] = {
         {-5, -5, 8, 50},      // reaches outside: only the part inside
