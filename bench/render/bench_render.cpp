@@ -137,7 +137,7 @@ std::string FfmpegGraph(const Setup& s, const std::string& pixelFormat) {
     const int top = int(kHeight * s.rel[2]), bottom = int(kHeight * s.rel[3]);
     const double factors[3] = {(s.sliders[0] + 50) / 100.0, s.sliders[1] * 2 / 100.0, s.sliders[2] * 2 / 100.0};
     std::ostringstream graph;
-    graph << "[0:v]format=argb,split[all][part];[part]crop=" << right - left << ":" << bottom - top << ":"
+    graph << "[0:v]format=bgra,split[all][part];[part]crop=" << right - left << ":" << bottom - top << ":"
           << left << ":" << top << ",lutrgb=r='" << ChannelExpression(factors[0]) << "':g='"
           << ChannelExpression(factors[1]) << "':b='" << ChannelExpression(factors[2]) << "'[fx];[all][fx]overlay="
           << left << ":" << top << ":format=rgb,format=" << pixelFormat << "[v]";

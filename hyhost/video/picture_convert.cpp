@@ -1,20 +1,47 @@
 // picture_convert.cpp - libswscale with slice threads.
 #include "picture_convert.h"
 
+#include <cstring>
 #include <thread>
 
 extern "C" {
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
 void keepPixels(void*, uint8_t*) {}  // the image owns them
+
+// The plug-in's pictures from a YUV clip are made as FFmpeg makes the BGRA
+// frames it hands a frei0r filter, then turned round into the plug-in's byte
+// order: libswscale's YUV-to-ARGB and YUV-to-BGRA roads round differently,
+// and this way a clip gives the same pixels through hyhost and through
+// FFmpeg's frei0r filter.
+bool viaBGRA(const AVFrame* src, const AVFrame* dst) {
+    if (dst->format != AV_PIX_FMT_ARGB) return false;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PAL) && d->nb_components >= 3;
+}
+
+void bgraToARGB(AVFrame* frame) {
+    for (int y = 0; y < frame->height; ++y) {
+        uint8_t* row = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
+        for (int x = 0; x < frame->width; ++x) {
+            uint32_t v;
+            std::memcpy(&v, row + size_t(x) * 4, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(row + size_t(x) * 4, &v, 4);
+        }
+    }
+}
 }  // namespace
 
 PictureConverter::~PictureConverter() { sws_freeContext(context_); }
 
 bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
-    const int key[6] = {src->width, src->height, src->format, dst->width, dst->height, dst->format};
+    const bool turnRound = purpose_ == For::Plugin && viaBGRA(src, dst);
+    const int dstFormat = turnRound ? int(AV_PIX_FMT_BGRA) : dst->format;
+    const int key[6] = {src->width, src->height, src->format, dst->width, dst->height, dstFormat};
     bool same = context_ != nullptr;
     for (int i = 0; i < 6; ++i) same = same && key[i] == key_[i];
     if (!same) {
@@ -28,7 +55,7 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         av_opt_set_int(context_, "src_format", src->format, 0);
         av_opt_set_int(context_, "dstw", dst->width, 0);
         av_opt_set_int(context_, "dsth", dst->height, 0);
-        av_opt_set_int(context_, "dst_format", dst->format, 0);
+        av_opt_set_int(context_, "dst_format", dstFormat, 0);
         const bool bicubic = scaled || purpose_ == For::Encoder;
         av_opt_set_int(context_, "sws_flags", bicubic ? SWS_BICUBIC : SWS_BILINEAR, 0);
         av_opt_set_int(context_, "threads", cores > 8 ? 8 : cores ? int(cores) : 1, 0);
@@ -39,7 +66,12 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         }
         for (int i = 0; i < 6; ++i) key_[i] = key[i];
     }
-    return sws_scale_frame(context_, dst, src) >= 0;
+    if (!turnRound) return sws_scale_frame(context_, dst, src) >= 0;
+    dst->format = AV_PIX_FMT_BGRA;
+    const bool ok = sws_scale_frame(context_, dst, src) >= 0;
+    dst->format = AV_PIX_FMT_ARGB;
+    if (ok) bgraToARGB(dst);
+    return ok;
 }
 
 AVFrame* WrapImage(GWorldPtr image) {

@@ -143,13 +143,12 @@ TEST_F(Frei0rHosts, FFmpegGivesTheBundlesPixelsForTheSameSettings) {
               faded_);
 }
 
-TEST_F(Frei0rHosts, AnH264ClipGivesTheBundlesPixelsWhenFFmpegConvertsItAsHyhostDoes) {
-    // Decoded pictures become RGB in hyhost with bilinear filtering, in the
-    // plug-in's pixel order; FFmpeg's own conversion to BGRA rounds
-    // otherwise, so the command asks for hyhost's.
+TEST_F(Frei0rHosts, AnH264ClipGivesTheBundlesPixelsWithThePlainCommand) {
+    // hyhost makes a YUV clip's pictures as FFmpeg makes the BGRA frames it
+    // hands the filter, so the plain command needs no conversion options.
     ASSERT_EQ(RunWith("ffmpeg -nostdin -y -v error -i clip.mov -c:v libx264 -pix_fmt yuv420p clip.mp4", empty_, work_), 0);
-    EXPECT_EQ(Render("ff264", "ffmpeg -nostdin -v error -i clip.mp4 -sws_flags bilinear -vf "
-                              "'format=argb,frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff264/f_%04d.png",
+    EXPECT_EQ(Render("ff264", "ffmpeg -nostdin -v error -i clip.mp4 -vf "
+                              "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff264/f_%04d.png",
                      empty_),
               Bundle(saved_, "h264", "", "clip.mp4"));
 }

@@ -358,7 +358,7 @@ TEST_F(HyhostCli, EncodedFramesAreThoseOfTheFfmpegToolsConversion) {
                                   root_ / "prefs", root_);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + clip +
-                           " -frames:v 6 -vf format=argb,format=yuv420p -an -c:v rawvideo '" + theirs.string() + "'")
+                           " -frames:v 6 -vf format=bgra,format=yuv420p -an -c:v rawvideo '" + theirs.string() + "'")
                               .c_str()),
               0);
     auto sums = [&](const fs::path& video) {
