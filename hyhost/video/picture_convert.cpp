@@ -23,14 +23,27 @@ bool viaBGRA(const AVFrame* src, const AVFrame* dst) {
     return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PAL) && d->nb_components >= 3;
 }
 
+// Each 32-bit pixel's bytes reversed, four pixels a step in plain SSE2
+// shifts and masks (the baseline the program is built for), the row's
+// tail one at a time.
 void bgraToARGB(AVFrame* frame) {
+    typedef uint32_t Pixels __attribute__((vector_size(16)));
+    const Pixels lowMid = {0xFF00, 0xFF00, 0xFF00, 0xFF00}, highMid = lowMid << 8;
     for (int y = 0; y < frame->height; ++y) {
         uint8_t* row = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
-        for (int x = 0; x < frame->width; ++x) {
+        const size_t n = size_t(frame->width);
+        size_t x = 0;
+        for (; x + 4 <= n; x += 4) {
+            Pixels v;
+            std::memcpy(&v, row + x * 4, 16);
+            v = (v << 24) | ((v << 8) & highMid) | ((v >> 8) & lowMid) | (v >> 24);
+            std::memcpy(row + x * 4, &v, 16);
+        }
+        for (; x < n; ++x) {
             uint32_t v;
-            std::memcpy(&v, row + size_t(x) * 4, 4);
+            std::memcpy(&v, row + x * 4, 4);
             v = __builtin_bswap32(v);
-            std::memcpy(row + size_t(x) * 4, &v, 4);
+            std::memcpy(row + x * 4, &v, 4);
         }
     }
 }
