@@ -9,6 +9,7 @@
 //
 //   example-host OUTPUT_FOLDER [BUNDLE]
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,9 +95,12 @@ bool writePPM(const std::filesystem::path& file, GWorldPtr image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: example-host OUTPUT_FOLDER [BUNDLE]\n");
-        return 2;
+    const bool askedForHelp = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    if (askedForHelp || argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fprintf(askedForHelp ? stdout : stderr,
+                     "usage: example-host OUTPUT_FOLDER [BUNDLE]\n"
+                     "Renders 60 generated frames through the plug-in into OUTPUT_FOLDER as PPM files.\n");
+        return askedForHelp ? 0 : 2;
     }
     const std::filesystem::path folder = argv[1];
     const std::string bundle = argc == 3 ? argv[2] : EXAMPLE_BUNDLE;

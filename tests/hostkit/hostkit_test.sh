@@ -46,6 +46,11 @@ clean_env "$work/example/example-host" "$work/out" >"$work/stdout" 2>"$work/stde
 grep -q 'slider "Cyan" from "Less" to "More"' "$work/stdout" ||
   { cat "$work/stdout" >&2; fail "the plug-in's description texts are missing"; }
 grep -q '^wrote 60 frames' "$work/stdout" || fail "the example did not say it wrote its 60 frames"
+# --help is help, not the name of a folder to write into.
+(cd "$work" && clean_env "$work/example/example-host" --help >"$work/help.txt") ||
+  fail "the example's --help failed"
+grep -q '^usage: example-host' "$work/help.txt" || fail "the example's --help shows no usage"
+[ ! -e "$work/--help" ] || fail "the example took --help for its output folder"
 [ "$(ls "$work/out" | wc -l)" -eq 60 ] || fail "$(ls "$work/out" | wc -l) frames written, not 60"
 [ "$(head -c 15 "$work/out/frame_059.ppm" | tr '\n' ' ')" = "P6 320 180 255 " ] ||
   fail "frame_059.ppm is not a 320x180 PPM"
