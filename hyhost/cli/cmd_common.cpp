@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "bundle_loader.h"
 #include "input_access.h"
 #include "commands.h"
@@ -118,4 +120,22 @@ bool ContractKept(const ContractCheck& check, const std::string& after, bool deb
         std::fprintf(stderr, "hyhost: %s%s\n", line.c_str(), unfreed && !debug ? " (--debug lists them)" : "");
     }
     return breaches.empty();
+}
+
+// Under AddressSanitizer the exit runs its leak check.
+#if defined(__SANITIZE_ADDRESS__)
+#define HYHOST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HYHOST_SANITIZED 1
+#endif
+#endif
+
+void ExitAtOnce(int status) {
+#ifndef HYHOST_SANITIZED
+    std::fflush(nullptr);
+    _exit(status);
+#else
+    (void)status;
+#endif
 }

@@ -44,4 +44,12 @@ bool ContractKept(const ContractCheck& check, const std::string& after, bool deb
 // Opens --trace FILE ("-" for standard error); nil and a message on failure.
 bool OpenTrace(const ParsedOptions& options, FILE*& trace);
 
+// Ends the process with status once a command's work is done and its files
+// are closed: what is left is handing memory, threads and libraries back,
+// which the system does at once, while unwinding them one by one takes a
+// render tens of milliseconds. Standard output and error are flushed first.
+// A sanitizer build returns instead and goes the long way, so that leaks
+// are still found.
+void ExitAtOnce(int status);
+
 #endif

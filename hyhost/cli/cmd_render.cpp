@@ -92,5 +92,6 @@ int RunRender(int argc, char** argv) {
     job.output.pngLevel = int(*pngLevel);
     const int status = RunRenderJob(job);
     if (job.host.trace && job.host.trace != stderr) std::fclose(job.host.trace);
+    ExitAtOnce(status);
     return status;
 }

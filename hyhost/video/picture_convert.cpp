@@ -1,6 +1,7 @@
 // picture_convert.cpp - libswscale with slice threads.
 #include "picture_convert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -26,10 +27,10 @@ bool viaBGRA(const AVFrame* src, const AVFrame* dst) {
 // Each 32-bit pixel's bytes reversed, four pixels a step in plain SSE2
 // shifts and masks (the baseline the program is built for), the row's
 // tail one at a time.
-void bgraToARGB(AVFrame* frame) {
+void bgraToARGB(AVFrame* frame, int top, int bottom) {
     typedef uint32_t Pixels __attribute__((vector_size(16)));
     const Pixels lowMid = {0xFF00, 0xFF00, 0xFF00, 0xFF00}, highMid = lowMid << 8;
-    for (int y = 0; y < frame->height; ++y) {
+    for (int y = top; y < bottom; ++y) {
         uint8_t* row = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
         const size_t n = size_t(frame->width);
         size_t x = 0;
@@ -71,7 +72,12 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         av_opt_set_int(context_, "dst_format", dstFormat, 0);
         const bool bicubic = scaled || purpose_ == For::Encoder;
         av_opt_set_int(context_, "sws_flags", bicubic ? SWS_BICUBIC : SWS_BILINEAR, 0);
-        av_opt_set_int(context_, "threads", cores > 8 ? 8 : cores ? int(cores) : 1, 0);
+        // A picture turned round at its own size is converted in bands on
+        // one thread (it is fast, and banding needs the whole context);
+        // the rest is shared out over slice threads.
+        banded_ = turnRound && !scaled;
+        const int threads = banded_ ? 1 : cores > 8 ? 8 : cores ? int(cores) : 1;
+        av_opt_set_int(context_, "threads", threads, 0);
         if (sws_init_context(context_, nullptr, nullptr) < 0) {
             sws_freeContext(context_);
             context_ = nullptr;
@@ -80,11 +86,36 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         for (int i = 0; i < 6; ++i) key_[i] = key[i];
     }
     if (!turnRound) return sws_scale_frame(context_, dst, src) >= 0;
+    if (banded_) return convertInBands(src, dst);
     dst->format = AV_PIX_FMT_BGRA;
     const bool ok = sws_scale_frame(context_, dst, src) >= 0;
     dst->format = AV_PIX_FMT_ARGB;
-    if (ok) bgraToARGB(dst);
+    if (ok) bgraToARGB(dst, 0, dst->height);
     return ok;
+}
+
+// A band of rows at a time, each turned round while it is still in the
+// cache: the whole picture is written once rather than written, read back
+// and written again.
+bool PictureConverter::convertInBands(const AVFrame* src, AVFrame* dst) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    // Slices of a subsampled picture start on a whole chroma row.
+    const int step = std::max(kBandRows, 1 << d->log2_chroma_h);
+    int chromaShift[4] = {};
+    for (int c = 1; c <= 2 && c < d->nb_components; ++c) chromaShift[d->comp[c].plane] = d->log2_chroma_h;
+    int done = 0;
+    for (int y = 0; y < src->height; y += step) {
+        const int rows = std::min(step, src->height - y);
+        // The source as from the slice's first row, the target whole.
+        const uint8_t* slice[4] = {};
+        for (int p = 0; p < 4 && src->data[p]; ++p)
+            slice[p] = src->data[p] + ptrdiff_t(y >> chromaShift[p]) * src->linesize[p];
+        const int made = sws_scale(context_, slice, src->linesize, y, rows, dst->data, dst->linesize);
+        if (made < 0) return false;
+        bgraToARGB(dst, done, std::min(done + made, dst->height));
+        done += made;
+    }
+    return done == dst->height;
 }
 
 AVFrame* WrapImage(GWorldPtr image) {

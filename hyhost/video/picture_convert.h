@@ -29,7 +29,11 @@ public:
     bool Convert(const AVFrame* src, AVFrame* dst);
 
 private:
+    static constexpr int kBandRows = 16;
+    bool convertInBands(const AVFrame* src, AVFrame* dst);
+
     For purpose_;
+    bool banded_ = false;
     SwsContext* context_ = nullptr;
     int key_[6] = {};
 };

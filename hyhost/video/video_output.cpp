@@ -202,6 +202,9 @@ private:
             av_free(buffer);
             return false;
         }
+        // A raw video's packets, a frame each, go to the file as they are
+        // rather than through a copy into the buffer.
+        io_->direct = video_->codec_id == AV_CODEC_ID_RAWVIDEO;
         format_->pb = io_;
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         return true;

@@ -1,0 +1,104 @@
+// The plug-in's pictures from a YUV clip: libswscale's BGRA picture of the
+// whole frame with each pixel's bytes turned round, whatever the source's
+// layout and size (the converter makes them a band of rows at a time).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "picture_convert.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+AVFrame* RandomPicture(AVPixelFormat format, int width, int height, std::mt19937& random) {
+    AVFrame* f = av_frame_alloc();
+    f->format = format;
+    f->width = width;
+    f->height = height;
+    EXPECT_EQ(av_frame_get_buffer(f, 0), 0);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
+    for (int p = 0; p < 4 && f->data[p]; ++p) {
+        const bool chroma = d->nb_components > 2 && (d->comp[1].plane == p || d->comp[2].plane == p);
+        const int rows = chroma ? AV_CEIL_RSHIFT(height, d->log2_chroma_h) : height;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < f->linesize[p]; ++x) f->data[p][ptrdiff_t(y) * f->linesize[p] + x] = uint8_t(random());
+    }
+    return f;
+}
+
+// What the plug-in is meant to get: the whole frame through libswscale to
+// BGRA as FFmpeg's tools make it, then each pixel's bytes reversed.
+std::vector<uint8_t> Expected(const AVFrame* src) {
+    SwsContext* c = sws_alloc_context();
+    av_opt_set_int(c, "srcw", src->width, 0);
+    av_opt_set_int(c, "srch", src->height, 0);
+    av_opt_set_int(c, "src_format", src->format, 0);
+    av_opt_set_int(c, "dstw", src->width, 0);
+    av_opt_set_int(c, "dsth", src->height, 0);
+    av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+    EXPECT_GE(sws_init_context(c, nullptr, nullptr), 0);
+    AVFrame* out = av_frame_alloc();  // padded, as libswscale's vector code wants
+    out->format = AV_PIX_FMT_BGRA;
+    out->width = src->width;
+    out->height = src->height;
+    EXPECT_EQ(av_frame_get_buffer(out, 0), 0);
+    sws_scale(c, src->data, src->linesize, 0, src->height, out->data, out->linesize);
+    sws_freeContext(c);
+    std::vector<uint8_t> argb;
+    for (int y = 0; y < src->height; ++y) {
+        const uint8_t* row = out->data[0] + ptrdiff_t(y) * out->linesize[0];
+        for (int x = 0; x < src->width * 4; x += 4) argb.insert(argb.end(), {row[x + 3], row[x + 2], row[x + 1], row[x]});
+    }
+    av_frame_free(&out);
+    return argb;
+}
+
+TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayout) {
+    struct Case {
+        AVPixelFormat format;
+        int width, height;
+    };
+    // Heights off the band size, odd sizes, chroma halved, quartered and
+    // whole, interleaved chroma, ten bits, an alpha plane, packed and grey.
+    const Case cases[] = {
+        {AV_PIX_FMT_YUV420P, 64, 48},     {AV_PIX_FMT_YUV420P, 33, 37},     {AV_PIX_FMT_YUVJ420P, 40, 30},
+        {AV_PIX_FMT_YUV422P, 50, 35},     {AV_PIX_FMT_YUV444P, 31, 17},     {AV_PIX_FMT_YUV410P, 36, 42},
+        {AV_PIX_FMT_NV12, 48, 34},        {AV_PIX_FMT_YUV420P10LE, 42, 50}, {AV_PIX_FMT_YUVA420P, 32, 40},
+        {AV_PIX_FMT_YUYV422, 38, 33},     {AV_PIX_FMT_GRAY8, 30, 19},       {AV_PIX_FMT_YUV420P, 1920, 1080},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(av_get_pix_fmt_name(c.format)) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
+        AVFrame* src = RandomPicture(c.format, c.width, c.height, random);
+        AVFrame* dst = av_frame_alloc();
+        dst->format = AV_PIX_FMT_ARGB;
+        dst->width = c.width;
+        dst->height = c.height;
+        ASSERT_EQ(av_frame_get_buffer(dst, 0), 0);
+        PictureConverter converter;
+        // Twice: the second picture goes through the context the first set up.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(converter.Convert(src, dst));
+            const std::vector<uint8_t> want = Expected(src);
+            int wrongRows = 0;
+            for (int y = 0; y < c.height; ++y)
+                wrongRows += std::memcmp(dst->data[0] + ptrdiff_t(y) * dst->linesize[0],
+                                         want.data() + size_t(y) * size_t(c.width) * 4, size_t(c.width) * 4) != 0;
+            EXPECT_EQ(wrongRows, 0) << "round " << round;
+            av_frame_free(&src);
+            src = RandomPicture(c.format, c.width, c.height, random);
+        }
+        av_frame_free(&src);
+        av_frame_free(&dst);
+    }
+}
+
+}  // namespace
