@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "bundle_loader.h"
+#include "platform/Sanitizers.h"
 #include "input_access.h"
 #include "commands.h"
 
@@ -122,20 +123,9 @@ bool ContractKept(const ContractCheck& check, const std::string& after, bool deb
     return breaches.empty();
 }
 
-// Under AddressSanitizer the exit runs its leak check.
-#if defined(__SANITIZE_ADDRESS__)
-#define HYHOST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HYHOST_SANITIZED 1
-#endif
-#endif
-
 void ExitAtOnce(int status) {
-#ifndef HYHOST_SANITIZED
+    // Under AddressSanitizer the long way runs its leak check.
+    if (ZOR_ADDRESS_SANITIZER) return;
     std::fflush(nullptr);
     _exit(status);
-#else
-    (void)status;
-#endif
 }

@@ -12,6 +12,7 @@
 #include "HYPlugin.h"
 #include "ResourceTestSupport.h"
 #include "platform/PNGFile.h"
+#include "platform/Sanitizers.h"
 #include "platform/Resources.h"
 #include "platform/TemporaryFile.h"
 
@@ -108,16 +109,7 @@ void WriteText(const std::string& file, const std::string& text) {
 
 const std::string kSource = "resource 'STR#' 1 \"x\"\n    \"a\"\nend\n";
 
-bool UnderSanitizers() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
+bool UnderSanitizers() { return ZOR_ADDRESS_SANITIZER; }
 
 const std::vector<uint8_t> kGarbage1 = {'n', 'o', 't', ' ', 'o', 'n', 'e'};
 const std::vector<uint8_t> kGarbage2 = {'n', 'o', 'r', ' ', 't', 'h', 'i', 's'};

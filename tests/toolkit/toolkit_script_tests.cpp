@@ -3,7 +3,9 @@
 // a window, what a failing check says (script file and line), and lines
 // the reader refuses.
 #include <string>
-#if defined(__SANITIZE_ADDRESS__)
+
+#include "platform/Sanitizers.h"
+#if ZOR_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -329,7 +331,7 @@ namespace {
 // Drawing straight into a window's port reaches the screen when the port
 // is flushed, in real windows (SDL's offscreen driver here: no display needed).
 TEST(ToolkitWindowBackend, FlushedPortDrawingIsShown) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZOR_ADDRESS_SANITIZER
     // The video drivers SDL loads keep caches until the process ends; leak
     // checks of the toolkit itself run headless.
     __lsan_disable();
@@ -361,7 +363,7 @@ TEST(ToolkitWindowBackend, FlushedPortDrawingIsShown) {
     DisposeWindow(w);
     StopToolkitBackend();
     unsetenv("SDL_VIDEODRIVER");
-#if defined(__SANITIZE_ADDRESS__)
+#if ZOR_ADDRESS_SANITIZER
     __lsan_enable();
 #endif
 }

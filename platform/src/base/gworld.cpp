@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PortImpl.h"
+#include "platform/Sanitizers.h"
 
 struct OpaqueGDevice {
     int unused = 0;
@@ -44,16 +45,7 @@ bool injectedFailure(OSErr* err) {
 // and the pool holds a few blocks at most. Images are made on more than one
 // thread (a host decodes ahead), hence the lock. Under AddressSanitizer
 // nothing is kept, so that a use after DisposeGWorld is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOR_KEEP_PIXELS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOR_KEEP_PIXELS 0
-#endif
-#endif
-#ifndef ZOR_KEEP_PIXELS
-#define ZOR_KEEP_PIXELS 1
-#endif
+#define ZOR_KEEP_PIXELS (!ZOR_ADDRESS_SANITIZER)
 
 class PixelPool {
 public:
