@@ -42,4 +42,9 @@ private:
 // blue), sharing them; the image must outlive the frame. nil when out of memory.
 AVFrame* WrapImage(GWorldPtr image);
 
+// For tests: turns the plug-in's pictures round with the portable code
+// (true) or the fastest the processor has (false); false when the processor
+// has nothing faster.
+bool UsePortablePictureSwapForTests(bool portable);
+
 #endif

@@ -3,6 +3,7 @@
 // layout and size (the converter makes them a band of rows at a time).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -54,7 +55,8 @@ std::vector<uint8_t> Expected(const AVFrame* src) {
     std::vector<uint8_t> argb;
     for (int y = 0; y < src->height; ++y) {
         const uint8_t* row = out->data[0] + ptrdiff_t(y) * out->linesize[0];
-        for (int x = 0; x < src->width * 4; x += 4) argb.insert(argb.end(), {row[x + 3], row[x + 2], row[x + 1], row[x]});
+        for (int x = 0; x < src->width * 4; x += 4)
+            argb.insert(argb.end(), {row[x + 3], row[x + 2], row[x + 1], row[x]});
     }
     av_frame_free(&out);
     return argb;
@@ -68,37 +70,45 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
     // Heights off the band size, odd sizes, chroma halved, quartered and
     // whole, interleaved chroma, ten bits, an alpha plane, packed and grey.
     const Case cases[] = {
-        {AV_PIX_FMT_YUV420P, 64, 48},     {AV_PIX_FMT_YUV420P, 33, 37},     {AV_PIX_FMT_YUVJ420P, 40, 30},
-        {AV_PIX_FMT_YUV422P, 50, 35},     {AV_PIX_FMT_YUV444P, 31, 17},     {AV_PIX_FMT_YUV410P, 36, 42},
-        {AV_PIX_FMT_NV12, 48, 34},        {AV_PIX_FMT_YUV420P10LE, 42, 50}, {AV_PIX_FMT_YUVA420P, 32, 40},
-        {AV_PIX_FMT_YUYV422, 38, 33},     {AV_PIX_FMT_GRAY8, 30, 19},       {AV_PIX_FMT_YUV420P, 1920, 1080},
+        {AV_PIX_FMT_YUV420P, 64, 48}, {AV_PIX_FMT_YUV420P, 33, 37},     {AV_PIX_FMT_YUVJ420P, 40, 30},
+        {AV_PIX_FMT_YUV422P, 50, 35}, {AV_PIX_FMT_YUV444P, 31, 17},     {AV_PIX_FMT_YUV410P, 36, 42},
+        {AV_PIX_FMT_NV12, 48, 34},    {AV_PIX_FMT_YUV420P10LE, 42, 50}, {AV_PIX_FMT_YUVA420P, 32, 40},
+        {AV_PIX_FMT_YUYV422, 38, 33}, {AV_PIX_FMT_GRAY8, 30, 19},       {AV_PIX_FMT_YUV420P, 1920, 1080},
     };
     std::mt19937 random(7);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(av_get_pix_fmt_name(c.format)) + " " + std::to_string(c.width) + "x" +
-                     std::to_string(c.height));
-        AVFrame* src = RandomPicture(c.format, c.width, c.height, random);
-        AVFrame* dst = av_frame_alloc();
-        dst->format = AV_PIX_FMT_ARGB;
-        dst->width = c.width;
-        dst->height = c.height;
-        ASSERT_EQ(av_frame_get_buffer(dst, 0), 0);
-        PictureConverter converter;
-        // Twice: the second picture goes through the context the first set up.
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(converter.Convert(src, dst));
-            const std::vector<uint8_t> want = Expected(src);
-            int wrongRows = 0;
-            for (int y = 0; y < c.height; ++y)
-                wrongRows += std::memcmp(dst->data[0] + ptrdiff_t(y) * dst->linesize[0],
-                                         want.data() + size_t(y) * size_t(c.width) * 4, size_t(c.width) * 4) != 0;
-            EXPECT_EQ(wrongRows, 0) << "round " << round;
-            av_frame_free(&src);
-            src = RandomPicture(c.format, c.width, c.height, random);
+    // Each way of turning the bytes round the processor has, the portable one last.
+    for (const bool portable : {false, true}) {
+        if (!UsePortablePictureSwapForTests(portable)) {
+            std::printf("the processor has no vector byte shuffle: only the portable turn is tested\n");
+            continue;
         }
-        av_frame_free(&src);
-        av_frame_free(&dst);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(portable ? "portable " : "vector ") + av_get_pix_fmt_name(c.format) + " " +
+                         std::to_string(c.width) + "x" + std::to_string(c.height));
+            AVFrame* src = RandomPicture(c.format, c.width, c.height, random);
+            AVFrame* dst = av_frame_alloc();
+            dst->format = AV_PIX_FMT_ARGB;
+            dst->width = c.width;
+            dst->height = c.height;
+            ASSERT_EQ(av_frame_get_buffer(dst, 0), 0);
+            PictureConverter converter;
+            // Twice: the second picture goes through the context the first set up.
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(converter.Convert(src, dst));
+                const std::vector<uint8_t> want = Expected(src);
+                int wrongRows = 0;
+                for (int y = 0; y < c.height; ++y)
+                    wrongRows += std::memcmp(dst->data[0] + ptrdiff_t(y) * dst->linesize[0],
+                                             want.data() + size_t(y) * size_t(c.width) * 4, size_t(c.width) * 4) != 0;
+                EXPECT_EQ(wrongRows, 0) << "round " << round;
+                av_frame_free(&src);
+                src = RandomPicture(c.format, c.width, c.height, random);
+            }
+            av_frame_free(&src);
+            av_frame_free(&dst);
+        }
     }
+    UsePortablePictureSwapForTests(false);
 }
 
 }  // namespace
