@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -18,6 +20,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -34,7 +37,21 @@ std::string avError(int code) {
     return text;
 }
 
+std::atomic<bool> gRawPicturesStraight{true};
+
 }  // namespace
+
+void SetRawPicturesStraightToMuxer(bool straight) { gRawPicturesStraight = straight; }
+
+bool RawPicturesGoStraightToMuxer(int width, int height) {
+    // The bytes the rawvideo encoder would copy a 4:2:0 picture into: the
+    // planes one after another, rows without padding. Where that keeps
+    // every row on the 64-byte bounds the converter writes best to, the
+    // picture is made that way and is the packet.
+    int rows[4] = {};
+    if (width <= 0 || height <= 0 || av_image_fill_linesizes(rows, AV_PIX_FMT_YUV420P, width) < 0) return false;
+    return rows[0] % 64 == 0 && rows[1] % 64 == 0 && rows[2] % 64 == 0;
+}
 
 bool CheckOutputFolder(const fs::path& target, std::string& error) {
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -143,7 +160,9 @@ public:
         }
         return encoder_->Submit(
             [this, queued, sound = audio](std::string& why) {
-                return encode(video_, videoStream_, queued.get(), why) && (!audio_ || writeSound(sound, why));
+                const bool video = rawStraight_ ? writePicture(queued.get(), why)
+                                                : encode(video_, videoStream_, queued.get(), why);
+                return video && (!audio_ || writeSound(sound, why));
             },
             error);
     }
@@ -221,12 +240,42 @@ private:
         p->format = video_->pix_fmt;
         p->width = video_->width;
         p->height = video_->height;
-        if (av_frame_get_buffer(p, 0) < 0) {
+        const bool made = rawStraight_ ? packedBuffer(p) : av_frame_get_buffer(p, 0) >= 0;
+        if (!made) {
             av_frame_free(&p);
             return nullptr;
         }
         pictures_.push_back(p);
         return p;
+    }
+
+    // A picture in one buffer, laid out as a raw video's packet, with the
+    // zeroed padding after it that FFmpeg's packets have.
+    static bool packedBuffer(AVFrame* p) {
+        const AVPixelFormat format = AVPixelFormat(p->format);
+        const int size = av_image_get_buffer_size(format, p->width, p->height, 1);
+        if (size <= 0 || !(p->buf[0] = av_buffer_alloc(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE))) return false;
+        std::memset(p->buf[0]->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        return av_image_fill_arrays(p->data, p->linesize, p->buf[0]->data, format, p->width, p->height, 1) == size;
+    }
+
+    // A raw video's picture goes to the muxer as the packet the rawvideo
+    // encoder would make of it, without that encoder's copy. The packet
+    // holds the picture's buffer, so the picture is not reused before the
+    // writer is done with it.
+    bool writePicture(const AVFrame* picture, std::string& error) {
+        std::shared_ptr<AVPacket> queued(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+        if (!queued || !(queued->buf = av_buffer_ref(picture->buf[0]))) {
+            error = "out of memory";
+            return false;
+        }
+        queued->data = picture->data[0];
+        queued->size = av_image_get_buffer_size(AVPixelFormat(picture->format), picture->width, picture->height, 1);
+        queued->pts = queued->dts = picture->pts;
+        queued->flags = AV_PKT_FLAG_KEY;
+        av_packet_rescale_ts(queued.get(), video_->time_base, videoStream_->time_base);
+        queued->stream_index = videoStream_->index;
+        return submitPacket(std::move(queued), error);
     }
 
     static const AVCodec* chooseVideoEncoder(const OutputSettings& s, const AVOutputFormat* of) {
@@ -289,6 +338,8 @@ private:
                     " (choose one with --size, another encoder with --codec, or write an image sequence)";
             return false;
         }
+        rawStraight_ = codec->id == AV_CODEC_ID_RAWVIDEO && video_->pix_fmt == AV_PIX_FMT_YUV420P &&
+                       gRawPicturesStraight && RawPicturesGoStraightToMuxer(s.width, s.height);
         video_->thread_count = 0;
         if (codec->id == AV_CODEC_ID_MPEG4) video_->bit_rate = int64_t(s.width) * s.height * 8;
         if (of->flags & AVFMT_GLOBALHEADER) video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -399,28 +450,31 @@ private:
         while ((r = avcodec_receive_packet(ctx, packet_)) >= 0) {
             av_packet_rescale_ts(packet_, ctx->time_base, stream->time_base);
             packet_->stream_index = stream->index;
-            // Muxing and writing go behind on a thread of their own: for raw
-            // video the write into the file is the costliest step.
             std::shared_ptr<AVPacket> queued(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
             if (!queued) {
                 error = "out of memory";
                 return false;
             }
             av_packet_move_ref(queued.get(), packet_);
-            const bool submitted = writer_->Submit(
-                [this, queued](std::string& why) {
-                    const int written = av_interleaved_write_frame(format_, queued.get());
-                    if (written < 0) why = "cannot write " + target_.string() + ": " + avError(written);
-                    return written >= 0;
-                },
-                error);
-            if (!submitted) return false;
+            if (!submitPacket(std::move(queued), error)) return false;
         }
         if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) {
             error = "cannot encode " + target_.string() + ": " + avError(r);
             return false;
         }
         return true;
+    }
+
+    // Muxing and writing go behind on a thread of their own: for raw video
+    // the write into the file is the costliest step.
+    bool submitPacket(std::shared_ptr<AVPacket> queued, std::string& error) {
+        return writer_->Submit(
+            [this, queued](std::string& why) {
+                const int written = av_interleaved_write_frame(format_, queued.get());
+                if (written < 0) why = "cannot write " + target_.string() + ": " + avError(written);
+                return written >= 0;
+            },
+            error);
     }
 
     fs::path target_;
@@ -437,6 +491,7 @@ private:
     PictureConverter converter_{PictureConverter::For::Encoder};
     SwrContext* swr_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
+    bool rawStraight_ = false;  // raw video pictures are their packets
     int frameSize_ = 1024;
     int64_t frames_ = 0;
     int64_t samples_ = 0;

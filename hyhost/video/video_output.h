@@ -44,6 +44,15 @@ bool IsImageSequence(const std::string& path);
 std::vector<std::string> OutputFileNames(const std::string& path, int64_t frames);
 std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std::string& error);
 
+// Whether a raw video of that size goes to the file without the rawvideo
+// encoder's copy of every picture: the pictures are made in the layout of
+// its packets, where that keeps their rows on 64-byte bounds (a width that
+// is a multiple of 128: 1920x1080, 1280x720, 3840x2160). The file is the
+// same either way.
+bool RawPicturesGoStraightToMuxer(int width, int height);
+// For tests: false sends raw video through the rawvideo encoder at every size.
+void SetRawPicturesStraightToMuxer(bool straight);
+
 // For the writers: false with a message when the target's folder is missing
 // or not writable.
 bool CheckOutputFolder(const std::filesystem::path& target, std::string& error);
