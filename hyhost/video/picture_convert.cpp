@@ -1,5 +1,8 @@
-// picture_convert.cpp - libswscale with slice threads.
+// picture_convert.cpp - libswscale with slice threads, and the encoder's
+// 4:2:0 pictures made by Yuv420FromARGB where it agrees with libswscale.
 #include "picture_convert.h"
+
+#include "row_bands.h"
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +70,7 @@ __attribute__((target("avx2"))) void turnRoundAVX2(uint8_t* row, size_t n) {
 
 using TurnRound = void (*)(uint8_t*, size_t);
 std::atomic<TurnRound> gTurnRoundForTests{nullptr};
+std::atomic<bool> gOwnYuv420Allowed{true};
 
 TurnRound fastestTurnRound() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -84,6 +88,8 @@ void bgraToARGB(AVFrame* frame, int top, int bottom) {
         turnRound(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
 }
 }  // namespace
+
+void AllowOwnYuv420ForTests(bool allowed) { gOwnYuv420Allowed = allowed; }
 
 bool UsePortablePictureSwapForTests(bool portable) {
     gTurnRoundForTests = portable ? turnRoundPortable : nullptr;
@@ -124,6 +130,17 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
             return false;
         }
         for (int i = 0; i < 6; ++i) key_[i] = key[i];
+        ownYuv420_ = purpose_ == For::Encoder && gOwnYuv420Allowed && src->format == AV_PIX_FMT_ARGB &&
+                     dst->format == AV_PIX_FMT_YUV420P && !scaled && yuv420_.Prepare(src->width, src->height) &&
+                     ownYuv420Agrees(src->width, src->height);
+    }
+    if (ownYuv420_) {
+        // Bands of colour rows on a few threads: a 1080p frame is 1.4 ms of
+        // work on one.
+        ForRowBands(0, dst->height / 2, size_t(src->linesize[0]) * size_t(src->height), [&](int top, int bottom) {
+            yuv420_.Convert(src->data[0], src->linesize[0], dst->data, dst->linesize, top, bottom);
+        });
+        return true;
     }
     if (!turnRound) return sws_scale_frame(context_, dst, src) >= 0;
     if (banded_) return convertInBands(src, dst);
@@ -156,6 +173,43 @@ bool PictureConverter::convertInBands(const AVFrame* src, AVFrame* dst) {
         done += made;
     }
     return done == dst->height;
+}
+
+// Yuv420FromARGB follows libswscale's arithmetic as it runs on x86; a
+// picture of noise through both, at the size about to be converted, shows
+// whether this machine's libswscale does the same.
+bool PictureConverter::ownYuv420Agrees(int width, int height) {
+    AVFrame* frames[3] = {av_frame_alloc(), av_frame_alloc(), av_frame_alloc()};
+    bool agree = frames[0] && frames[1] && frames[2];
+    for (int i = 0; agree && i < 3; ++i) {
+        frames[i]->format = i == 0 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_YUV420P;
+        frames[i]->width = width;
+        frames[i]->height = height;
+        agree = av_frame_get_buffer(frames[i], 0) >= 0;
+    }
+    if (agree) {
+        uint64_t state = 0x9E3779B97F4A7C15u;  // splitmix64: every byte value, no pattern
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = frames[0]->data[0] + ptrdiff_t(y) * frames[0]->linesize[0];
+            for (int x = 0; x < width * 4; x += 8) {
+                uint64_t z = (state += 0x9E3779B97F4A7C15u);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+                z ^= z >> 31;
+                std::memcpy(row + x, &z, 8);  // rows are 8-byte multiples: width is even
+            }
+        }
+        agree = sws_scale_frame(context_, frames[1], frames[0]) >= 0;
+        yuv420_.Convert(frames[0]->data[0], frames[0]->linesize[0], frames[2]->data, frames[2]->linesize);
+        for (int p = 0; agree && p < 3; ++p) {
+            const int w = p ? width / 2 : width, h = p ? height / 2 : height;
+            for (int y = 0; agree && y < h; ++y)
+                agree = std::memcmp(frames[1]->data[p] + ptrdiff_t(y) * frames[1]->linesize[p],
+                                    frames[2]->data[p] + ptrdiff_t(y) * frames[2]->linesize[p], size_t(w)) == 0;
+        }
+    }
+    for (AVFrame*& f : frames) av_frame_free(&f);
+    return agree;
 }
 
 AVFrame* WrapImage(GWorldPtr image) {

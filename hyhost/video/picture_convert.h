@@ -1,6 +1,8 @@
 // picture_convert.h - picture conversion and scaling between FFmpeg's frames
 // and the plug-in's 32-bit images, through libswscale with its slice
-// threads (a full-HD conversion on one core would hold the render up).
+// threads (a full-HD conversion on one core would hold the render up), or
+// for the encoder's 4:2:0 pictures through Yuv420FromARGB, which makes
+// libswscale's bytes in a quarter of its time.
 #ifndef HYHOST_PICTURE_CONVERT_H
 #define HYHOST_PICTURE_CONVERT_H
 
@@ -10,6 +12,7 @@ extern "C" {
 }
 
 #include "platform/QuickDraw.h"
+#include "yuv420_from_argb.h"
 
 class PictureConverter {
 public:
@@ -17,7 +20,10 @@ public:
     // tools filter them (bicubic), so that a render's encoded frames are
     // byte for byte those of the ffmpeg command line doing the same work;
     // the plug-in's keep the filter they have always had.
-    enum class For { Plugin, Encoder };
+    enum class For {
+        Plugin,
+        Encoder
+    };
 
     explicit PictureConverter(For purpose = For::Plugin) : purpose_(purpose) {}
     ~PictureConverter();
@@ -28,12 +34,20 @@ public:
     // false when the conversion cannot be set up.
     bool Convert(const AVFrame* src, AVFrame* dst);
 
+    // Whether the last conversion's size goes through Yuv420FromARGB rather
+    // than libswscale (the encoder's ARGB pictures to 4:2:0 at their own
+    // size, where the two agreed on a test picture).
+    bool UsesOwnYuv420() const { return ownYuv420_; }
+
 private:
     static constexpr int kBandRows = 16;
     bool convertInBands(const AVFrame* src, AVFrame* dst);
+    bool ownYuv420Agrees(int width, int height);
 
     For purpose_;
     bool banded_ = false;
+    bool ownYuv420_ = false;
+    Yuv420FromARGB yuv420_;
     SwsContext* context_ = nullptr;
     int key_[6] = {};
 };
@@ -46,5 +60,7 @@ AVFrame* WrapImage(GWorldPtr image);
 // (true) or the fastest the processor has (false); false when the processor
 // has nothing faster.
 bool UsePortablePictureSwapForTests(bool portable);
+// For tests: whether converters set up from now on may use Yuv420FromARGB.
+void AllowOwnYuv420ForTests(bool allowed);
 
 #endif

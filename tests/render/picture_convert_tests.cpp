@@ -1,6 +1,8 @@
 // The plug-in's pictures from a YUV clip: libswscale's BGRA picture of the
 // whole frame with each pixel's bytes turned round, whatever the source's
-// layout and size (the converter makes them a band of rows at a time).
+// layout and size (the converter makes them a band of rows at a time). And
+// the encoder's 4:2:0 pictures from the plug-in's: libswscale's bicubic
+// ones, byte for byte, whether hyhost's own converter or libswscale makes them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,6 +111,110 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
         }
     }
     UsePortablePictureSwapForTests(false);
+}
+
+// What the encoder is meant to get from an ARGB picture: libswscale's
+// bicubic 4:2:0 picture of it, as FFmpeg's tools make it.
+AVFrame* ExpectedYuv420(const AVFrame* argb) {
+    SwsContext* c = sws_getContext(argb->width, argb->height, AV_PIX_FMT_ARGB, argb->width, argb->height,
+                                   AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    AVFrame* out = av_frame_alloc();
+    out->format = AV_PIX_FMT_YUV420P;
+    out->width = argb->width;
+    out->height = argb->height;
+    EXPECT_EQ(av_frame_get_buffer(out, 0), 0);
+    EXPECT_GE(sws_scale_frame(c, out, argb), 0);
+    sws_freeContext(c);
+    return out;
+}
+
+// Rows of the three planes that differ.
+int DifferingRows(const AVFrame* a, const AVFrame* b) {
+    int rows = 0;
+    for (int p = 0; p < 3; ++p) {
+        const int width = p ? a->width / 2 : a->width, height = p ? a->height / 2 : a->height;
+        for (int y = 0; y < height; ++y)
+            rows += std::memcmp(a->data[p] + ptrdiff_t(y) * a->linesize[p], b->data[p] + ptrdiff_t(y) * b->linesize[p],
+                                size_t(width)) != 0;
+    }
+    return rows;
+}
+
+// Noise, or smooth ramps with the extremes in them (black, white, pure
+// colours) where rounding at the ends of the range shows.
+AVFrame* TestARGB(int width, int height, bool noise, std::mt19937& random) {
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_PIX_FMT_ARGB;
+    f->width = width;
+    f->height = height;
+    EXPECT_EQ(av_frame_get_buffer(f, 0), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* px = f->data[0] + ptrdiff_t(y) * f->linesize[0] + x * 4;
+            for (int c = 0; c < 4; ++c) {
+                const int ramp = (x * 255 / std::max(1, width - 1) + y * (c + 1) * 97 + c * 64) % 512;
+                px[c] = noise ? uint8_t(random()) : uint8_t(ramp < 256 ? ramp : 511 - ramp);
+            }
+            if (!noise && (x + y) % 7 == 0) std::memset(px + 1, (x / 7) % 2 ? 255 : 0, 3);
+        }
+    return f;
+}
+
+TEST(PictureConvert, EncoderPicturesAreLibswscalesBicubicOnesOnEitherRoad) {
+    // Even sizes from the smallest on, ones off the vector step, and video sizes.
+    const int sizes[][2] = {{2, 2}, {4, 6}, {34, 10}, {102, 10}, {64, 48}, {718, 404}, {1920, 1080}};
+    std::mt19937 random(11);
+    for (const bool allowed : {true, false}) {
+        AllowOwnYuv420ForTests(allowed);
+        for (const auto& size : sizes)
+            for (const bool noise : {true, false}) {
+                SCOPED_TRACE(std::string(allowed ? "own converter allowed " : "libswscale only ") +
+                             std::to_string(size[0]) + "x" + std::to_string(size[1]) + (noise ? " noise" : " ramps"));
+                AVFrame* src = TestARGB(size[0], size[1], noise, random);
+                AVFrame* want = ExpectedYuv420(src);
+                AVFrame* got = av_frame_alloc();
+                got->format = AV_PIX_FMT_YUV420P;
+                got->width = size[0];
+                got->height = size[1];
+                ASSERT_EQ(av_frame_get_buffer(got, 0), 0);
+                PictureConverter converter(PictureConverter::For::Encoder);
+                ASSERT_TRUE(converter.Convert(src, got));
+                EXPECT_EQ(DifferingRows(want, got), 0);
+#if defined(__x86_64__)
+                // libswscale's x86 road is the one the own converter follows.
+                EXPECT_EQ(converter.UsesOwnYuv420(), allowed);
+#endif
+                av_frame_free(&src);
+                av_frame_free(&want);
+                av_frame_free(&got);
+            }
+    }
+    AllowOwnYuv420ForTests(true);
+}
+
+TEST(PictureConvert, OwnYuv420InBandsOfRowsIsTheWholePicture) {
+    std::mt19937 random(3);
+    AVFrame* src = TestARGB(640, 360, true, random);
+    AVFrame* want = ExpectedYuv420(src);
+    AVFrame* got = av_frame_alloc();
+    got->format = AV_PIX_FMT_YUV420P;
+    got->width = 640;
+    got->height = 360;
+    ASSERT_EQ(av_frame_get_buffer(got, 0), 0);
+    Yuv420FromARGB converter;
+    ASSERT_TRUE(converter.Prepare(640, 360));
+    // Bands of uneven heights, the last first: each makes its own rows only.
+    const int cuts[] = {0, 1, 7, 90, 91, 180};
+    for (int i = 4; i >= 0; --i)
+        converter.Convert(src->data[0], src->linesize[0], got->data, got->linesize, cuts[i], cuts[i + 1]);
+#if defined(__x86_64__)
+    EXPECT_EQ(DifferingRows(want, got), 0);
+#endif
+    for (const auto& size : {std::pair{3, 4}, std::pair{4, 3}, std::pair{0, 2}, std::pair{2, 0}})
+        EXPECT_FALSE(converter.Prepare(size.first, size.second)) << size.first << "x" << size.second;
+    av_frame_free(&src);
+    av_frame_free(&want);
+    av_frame_free(&got);
 }
 
 }  // namespace
