@@ -1,8 +1,9 @@
 // row_bands.cpp - a small pool of threads that share a large image's rows.
 //
 // A 1080p fade blend takes about 0.8 ms on one thread, which the render's
-// main thread would otherwise spend alone; the threads are started on the
-// first large image and wait between images.
+// main thread would otherwise spend alone, and the plug-in's pictures and the
+// encoder's are made in bands too; the threads are started on the first
+// large image and wait between images.
 #include "row_bands.h"
 
 #include <pthread.h>
@@ -41,7 +42,14 @@ public:
     }
 
     void Run(int top, int bottom, const std::function<void(int, int)>& work) {
-        std::lock_guard one(callerLock_);  // one image at a time
+        // One image at a time; a caller that finds the threads busy with
+        // another's (the encoder's pictures beside a fade) does its own rows
+        // rather than wait for them.
+        std::unique_lock one(callerLock_, std::try_to_lock);
+        if (!one.owns_lock()) {
+            work(top, bottom);
+            return;
+        }
         const unsigned bands = unsigned(threads_.size()) + 1;
         {
             std::lock_guard g(lock_);

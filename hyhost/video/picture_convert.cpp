@@ -87,6 +87,27 @@ void bgraToARGB(AVFrame* frame, int top, int bottom) {
     for (int y = top; y < bottom; ++y)
         turnRound(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
 }
+// Every byte of every plane's rows (padding too) from splitmix64: every
+// value, no pattern, the same each time.
+void FillWithNoise(AVFrame* frame) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int p = 0; p < 4 && frame->data[p]; ++p) {
+        const bool chroma = d->nb_components > 2 && (d->comp[1].plane == p || d->comp[2].plane == p);
+        const int rows = chroma ? AV_CEIL_RSHIFT(frame->height, d->log2_chroma_h) : frame->height;
+        for (int y = 0; y < rows; ++y) {
+            uint8_t* row = frame->data[p] + ptrdiff_t(y) * frame->linesize[p];
+            for (int x = 0; x + 8 <= frame->linesize[p]; x += 8) {
+                uint64_t z = (state += 0x9E3779B97F4A7C15u);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+                z ^= z >> 31;
+                std::memcpy(row + x, &z, 8);  // FFmpeg's rows are padded to 8-byte multiples
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void AllowOwnYuv420ForTests(bool allowed) { gOwnYuv420Allowed = allowed; }
@@ -96,7 +117,10 @@ bool UsePortablePictureSwapForTests(bool portable) {
     return portable || fastestTurnRound() != turnRoundPortable;
 }
 
-PictureConverter::~PictureConverter() { sws_freeContext(context_); }
+PictureConverter::~PictureConverter() {
+    sws_freeContext(context_);
+    for (SwsContext* c : unitContexts_) sws_freeContext(c);
+}
 
 bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
     const bool turnRound = purpose_ == For::Plugin && viaBGRA(src, dst);
@@ -105,6 +129,8 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
     bool same = context_ != nullptr;
     for (int i = 0; i < 6; ++i) same = same && key[i] == key_[i];
     if (!same) {
+        for (SwsContext* c : unitContexts_) sws_freeContext(c);
+        unitContexts_.clear();
         sws_freeContext(context_);
         context_ = sws_alloc_context();
         if (!context_) return false;
@@ -130,6 +156,7 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
             return false;
         }
         for (int i = 0; i < 6; ++i) key_[i] = key[i];
+        if (banded_) setUpUnits(src);
         ownYuv420_ = purpose_ == For::Encoder && gOwnYuv420Allowed && src->format == AV_PIX_FMT_ARGB &&
                      dst->format == AV_PIX_FMT_YUV420P && !scaled && yuv420_.Prepare(src->width, src->height) &&
                      ownYuv420Agrees(src->width, src->height);
@@ -143,7 +170,7 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         return true;
     }
     if (!turnRound) return sws_scale_frame(context_, dst, src) >= 0;
-    if (banded_) return convertInBands(src, dst);
+    if (banded_) return unitContexts_.empty() ? convertInBands(src, dst) : convertUnits(src, dst);
     dst->format = AV_PIX_FMT_BGRA;
     const bool ok = sws_scale_frame(context_, dst, src) >= 0;
     dst->format = AV_PIX_FMT_ARGB;
@@ -155,24 +182,95 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
 // cache: the whole picture is written once rather than written, read back
 // and written again.
 bool PictureConverter::convertInBands(const AVFrame* src, AVFrame* dst) {
+    return convertUnit(context_, 0, src->height, src, dst);
+}
+
+// Rows [top, bottom) of the picture as a picture of their own, through a
+// context made for that many rows.
+bool PictureConverter::convertUnit(SwsContext* context, int top, int bottom, const AVFrame* src, AVFrame* dst) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(src->format));
     // Slices of a subsampled picture start on a whole chroma row.
     const int step = std::max(kBandRows, 1 << d->log2_chroma_h);
     int chromaShift[4] = {};
     for (int c = 1; c <= 2 && c < d->nb_components; ++c) chromaShift[d->comp[c].plane] = d->log2_chroma_h;
+    uint8_t* target[4] = {dst->data[0] + ptrdiff_t(top) * dst->linesize[0]};
     int done = 0;
-    for (int y = 0; y < src->height; y += step) {
-        const int rows = std::min(step, src->height - y);
+    for (int y = 0; y < bottom - top; y += step) {
+        const int rows = std::min(step, bottom - top - y);
         // The source as from the slice's first row, the target whole.
         const uint8_t* slice[4] = {};
         for (int p = 0; p < 4 && src->data[p]; ++p)
-            slice[p] = src->data[p] + ptrdiff_t(y >> chromaShift[p]) * src->linesize[p];
-        const int made = sws_scale(context_, slice, src->linesize, y, rows, dst->data, dst->linesize);
+            slice[p] = src->data[p] + ptrdiff_t((top + y) >> chromaShift[p]) * src->linesize[p];
+        const int made = sws_scale(context, slice, src->linesize, y, rows, target, dst->linesize);
         if (made < 0) return false;
-        bgraToARGB(dst, done, std::min(done + made, dst->height));
+        bgraToARGB(dst, top + done, top + std::min(done + made, bottom - top));
         done += made;
     }
-    return done == dst->height;
+    return done == bottom - top;
+}
+
+bool PictureConverter::convertUnits(const AVFrame* src, AVFrame* dst) {
+    std::atomic<bool> ok{true};
+    const size_t bytes = size_t(dst->linesize[0]) * size_t(dst->height);
+    ForRowBands(0, int(unitContexts_.size()), bytes, [&](int first, int last) {
+        for (int u = first; u < last; ++u)
+            if (!convertUnit(unitContexts_[size_t(u)], unitTops_[size_t(u)], unitTops_[size_t(u) + 1], src, dst))
+                ok = false;
+    });
+    return ok;
+}
+
+// A large picture is cut into four units of whole bands, each with a context
+// of its own, so that the band threads can convert them at once (a 1080p
+// frame takes 1.5 ms on one thread in a render). Where a unit's first rows
+// would come out other than the whole picture's (a format whose colour rows
+// libswscale filters across the cut), one context keeps the job: a picture
+// of noise through both shows which.
+void PictureConverter::setUpUnits(const AVFrame* src) {
+    constexpr int kUnits = 4;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    const int step = std::max(kBandRows, 1 << d->log2_chroma_h);
+    if (size_t(src->width) * size_t(src->height) * 4 < (size_t(512) << 10) || src->height < kUnits * step) return;
+    std::vector<int> tops;
+    for (int u = 0; u < kUnits; ++u) tops.push_back(src->height * u / kUnits / step * step);
+    tops.push_back(src->height);
+    std::vector<SwsContext*> contexts;
+    for (int u = 0; u < kUnits; ++u) {
+        SwsContext* c = sws_alloc_context();
+        if (c) {
+            av_opt_copy(c, context_);
+            av_opt_set_int(c, "srch", tops[size_t(u) + 1] - tops[size_t(u)], 0);
+            av_opt_set_int(c, "dsth", tops[size_t(u) + 1] - tops[size_t(u)], 0);
+            if (sws_init_context(c, nullptr, nullptr) < 0) {
+                sws_freeContext(c);
+                c = nullptr;
+            }
+        }
+        if (!c) break;
+        contexts.push_back(c);
+    }
+    // The noise picture, through the whole context and through the units.
+    AVFrame* frames[3] = {av_frame_alloc(), av_frame_alloc(), av_frame_alloc()};
+    bool agree = contexts.size() == size_t(kUnits) && frames[0] && frames[1] && frames[2];
+    for (int i = 0; agree && i < 3; ++i) {
+        frames[i]->format = i == 0 ? src->format : AV_PIX_FMT_ARGB;
+        frames[i]->width = src->width;
+        frames[i]->height = src->height;
+        agree = av_frame_get_buffer(frames[i], 0) >= 0;
+    }
+    if (agree) {
+        FillWithNoise(frames[0]);
+        unitContexts_.swap(contexts);
+        unitTops_ = tops;
+        agree = convertInBands(frames[0], frames[1]) && convertUnits(frames[0], frames[2]);
+        for (int y = 0; agree && y < src->height; ++y)
+            agree =
+                std::memcmp(frames[1]->data[0] + ptrdiff_t(y) * frames[1]->linesize[0],
+                            frames[2]->data[0] + ptrdiff_t(y) * frames[2]->linesize[0], size_t(src->width) * 4) == 0;
+        if (!agree) unitContexts_.swap(contexts);
+    }
+    for (AVFrame*& f : frames) av_frame_free(&f);
+    for (SwsContext* c : contexts) sws_freeContext(c);
 }
 
 // Yuv420FromARGB follows libswscale's arithmetic as it runs on x86; a
@@ -188,17 +286,7 @@ bool PictureConverter::ownYuv420Agrees(int width, int height) {
         agree = av_frame_get_buffer(frames[i], 0) >= 0;
     }
     if (agree) {
-        uint64_t state = 0x9E3779B97F4A7C15u;  // splitmix64: every byte value, no pattern
-        for (int y = 0; y < height; ++y) {
-            uint8_t* row = frames[0]->data[0] + ptrdiff_t(y) * frames[0]->linesize[0];
-            for (int x = 0; x < width * 4; x += 8) {
-                uint64_t z = (state += 0x9E3779B97F4A7C15u);
-                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-                z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-                z ^= z >> 31;
-                std::memcpy(row + x, &z, 8);  // rows are 8-byte multiples: width is even
-            }
-        }
+        FillWithNoise(frames[0]);
         agree = sws_scale_frame(context_, frames[1], frames[0]) >= 0;
         yuv420_.Convert(frames[0]->data[0], frames[0]->linesize[0], frames[2]->data, frames[2]->linesize);
         for (int p = 0; agree && p < 3; ++p) {

@@ -11,6 +11,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <vector>
+
 #include "platform/QuickDraw.h"
 #include "yuv420_from_argb.h"
 
@@ -42,10 +44,18 @@ public:
 private:
     static constexpr int kBandRows = 16;
     bool convertInBands(const AVFrame* src, AVFrame* dst);
+    bool convertUnit(SwsContext* context, int top, int bottom, const AVFrame* src, AVFrame* dst);
+    bool convertUnits(const AVFrame* src, AVFrame* dst);
+    void setUpUnits(const AVFrame* src);
     bool ownYuv420Agrees(int width, int height);
 
     For purpose_;
     bool banded_ = false;
+    // A picture at its own size in a few units of rows, each on a context of
+    // its own so that they can be converted at once, where that gives the
+    // whole picture's bytes.
+    std::vector<SwsContext*> unitContexts_;
+    std::vector<int> unitTops_;  // one more than the contexts: the last is the height
     bool ownYuv420_ = false;
     Yuv420FromARGB yuv420_;
     SwsContext* context_ = nullptr;

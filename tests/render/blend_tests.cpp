@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -84,8 +86,7 @@ TEST(Blend, RectanglesAndScalingMatchTheLawPixelByPixel) {
         {"rows scaled only", s37, {0, 0, 50, 37}, s37, {0, 0, 50, 37}, 60},
         {"enlarged", s37, {0, 0, 70, 90}, s37, {0, 0, 70, 90}, 140},
         {"reduced", {0, 0, 70, 90}, d37, {0, 0, 70, 90}, d37, 33},
-        {"enlarged from a part reaching past the source", s37, {0, 0, 70, 90}, {-5, 30, 12, 45},
-         {2, 3, 66, 80}, 210},
+        {"enlarged from a part reaching past the source", s37, {0, 0, 70, 90}, {-5, 30, 12, 45}, {2, 3, 66, 80}, 210},
         {"empty source rectangle", s37, d37, {5, 5, 5, 20}, d37, 100},
     };
     for (const Case& c : cases) {
@@ -132,4 +133,31 @@ TEST(Blend, RowBandsOnThreadsGiveTheWholeBlend) {
             EXPECT_GT(bands.load(), 1) << "a frame this size is shared out";
         }
     }
+}
+
+// The band threads are shared by the render's stages: a caller that finds
+// them busy with another's image does its own rows at once, each row once,
+// rather than wait for the other image to be done.
+TEST(RowBands, ACallerFindingTheThreadsBusyDoesItsRowsItself) {
+    constexpr size_t kLarge = size_t(8) << 20;
+    std::atomic<bool> release{false}, holding{false};
+    std::thread first([&] {
+        ForRowBands(0, 64, kLarge, [&](int, int) {
+            holding = true;
+            while (!release) std::this_thread::yield();
+        });
+    });
+    while (!holding) std::this_thread::yield();
+    std::vector<std::atomic<int>> seen(100);
+    auto second = std::async(std::launch::async, [&] {
+        ForRowBands(0, 100, kLarge, [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) ++seen[size_t(y)];
+        });
+    });
+    const bool done = second.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release = true;
+    first.join();
+    second.wait();
+    EXPECT_TRUE(done) << "the second caller waited for the first one's image";
+    for (int y = 0; y < 100; ++y) EXPECT_EQ(seen[size_t(y)].load(), 1) << "row " << y;
 }

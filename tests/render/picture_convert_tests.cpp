@@ -72,10 +72,25 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
     // Heights off the band size, odd sizes, chroma halved, quartered and
     // whole, interleaved chroma, ten bits, an alpha plane, packed and grey.
     const Case cases[] = {
-        {AV_PIX_FMT_YUV420P, 64, 48}, {AV_PIX_FMT_YUV420P, 33, 37},     {AV_PIX_FMT_YUVJ420P, 40, 30},
-        {AV_PIX_FMT_YUV422P, 50, 35}, {AV_PIX_FMT_YUV444P, 31, 17},     {AV_PIX_FMT_YUV410P, 36, 42},
-        {AV_PIX_FMT_NV12, 48, 34},    {AV_PIX_FMT_YUV420P10LE, 42, 50}, {AV_PIX_FMT_YUVA420P, 32, 40},
-        {AV_PIX_FMT_YUYV422, 38, 33}, {AV_PIX_FMT_GRAY8, 30, 19},       {AV_PIX_FMT_YUV420P, 1920, 1080},
+        {AV_PIX_FMT_YUV420P, 64, 48},
+        {AV_PIX_FMT_YUV420P, 33, 37},
+        {AV_PIX_FMT_YUVJ420P, 40, 30},
+        {AV_PIX_FMT_YUV422P, 50, 35},
+        {AV_PIX_FMT_YUV444P, 31, 17},
+        {AV_PIX_FMT_YUV410P, 36, 42},
+        {AV_PIX_FMT_NV12, 48, 34},
+        {AV_PIX_FMT_YUV420P10LE, 42, 50},
+        {AV_PIX_FMT_YUVA420P, 32, 40},
+        {AV_PIX_FMT_YUYV422, 38, 33},
+        {AV_PIX_FMT_GRAY8, 30, 19},
+        {AV_PIX_FMT_YUV420P, 1920, 1080},
+        // Large enough to be cut into units of rows converted at once.
+        {AV_PIX_FMT_YUV422P, 640, 482},
+        {AV_PIX_FMT_NV12, 1280, 720},
+        {AV_PIX_FMT_YUV420P10LE, 640, 400},
+        {AV_PIX_FMT_YUYV422, 642, 480},
+        {AV_PIX_FMT_YUV444P, 500, 300},
+        {AV_PIX_FMT_YUV420P, 1278, 718},
     };
     std::mt19937 random(7);
     // Each way of turning the bytes round the processor has, the portable one last.
