@@ -11,10 +11,12 @@
 // frame seeks to the key frame before it and decodes up to it. Pictures
 // that fail to decode, decode with errors, or are missing are counted, not
 // hidden. Sound is kept in a queue from the first sample still needed.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
 #include <numeric>
+#include <thread>
 
 #include "frame_source.h"
 #include "image_sequence.h"
@@ -43,10 +45,12 @@ constexpr int64_t kSeekAhead = 48;
 // count for small packets, by bytes for raw video's big ones.
 constexpr size_t kMaxQueuedPackets = 512;
 constexpr size_t kMaxQueuedPacketBytes = size_t(32) << 20;
-// Threads decoding pictures. Each holds pictures of its own, so one per
-// core would cost a 1080p render a hundred megabytes more than four do,
-// and four keep ahead of the plug-in.
-constexpr int kPictureThreads = 4;
+// Threads decoding pictures: one a core, eight at most. Each holds pictures
+// of its own, so that a 1080p render peaks about 25 MiB higher with eight
+// than with four; with the pictures converted in bands on either side of
+// the plug-in, four left the plug-in waiting for its frames a third of the
+// time, eight keep ahead of it.
+int pictureThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 // A frame rate beyond this is a timestamp resolution, not the clip's rate.
 constexpr double kMaxFrameRate = 240;
 // An image sequence plays at FFmpeg's rate for them.
@@ -244,7 +248,7 @@ private:
     }
 
     bool openDecoder(const AVCodecParameters* par, AVCodecContext*& ctx, std::string& error,
-                     int threads = kPictureThreads) {
+                     int threads = pictureThreads()) {
         const AVCodec* codec = avcodec_find_decoder(par->codec_id);
         if (!codec) {
             error = "no decoder for the pictures of " + info_.name;
