@@ -2,8 +2,8 @@
 //
 // A 1080p fade blend takes about 0.8 ms on one thread, which the render's
 // main thread would otherwise spend alone, and the plug-in's pictures and the
-// encoder's are made in bands too; the threads are started on the first
-// large image and wait between images.
+// encoder's are made in bands too; each pool's threads are started on its
+// first large image and wait between images.
 #include "row_bands.h"
 
 #include <pthread.h>
@@ -22,17 +22,19 @@ constexpr size_t kMinBytesToSplit = size_t(512) << 10;
 // gain is within the noise.
 constexpr unsigned kMaxBands = 4;
 
-class BandPool {
+}  // namespace
+
+class RowBands::Pool {
 public:
-    BandPool() {
+    explicit Pool(const char* name) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned helpers = std::min(kMaxBands, cores) - 1;
         for (unsigned i = 0; i < helpers; ++i) {
             threads_.emplace_back([this, i] { help(i + 1); });
-            pthread_setname_np(threads_.back().native_handle(), "hyhost-bands");
+            pthread_setname_np(threads_.back().native_handle(), name);
         }
     }
-    ~BandPool() {
+    ~Pool() {
         {
             std::lock_guard g(lock_);
             stopping_ = true;
@@ -43,8 +45,7 @@ public:
 
     void Run(int top, int bottom, const std::function<void(int, int)>& work) {
         // One image at a time; a caller that finds the threads busy with
-        // another's (the encoder's pictures beside a fade) does its own rows
-        // rather than wait for them.
+        // another's does its own rows rather than wait for them.
         std::unique_lock one(callerLock_, std::try_to_lock);
         if (!one.owns_lock()) {
             work(top, bottom);
@@ -100,14 +101,20 @@ private:
     std::vector<std::thread> threads_;  // last: they start when the rest is ready
 };
 
-}  // namespace
+RowBands::RowBands(const char* name) : name_(name) {}
+RowBands::~RowBands() = default;
 
-void ForRowBands(int top, int bottom, size_t bytes, const std::function<void(int, int)>& work) {
+void RowBands::Run(int top, int bottom, size_t bytes, const std::function<void(int, int)>& work) {
     if (bottom <= top) return;
     if (bytes < kMinBytesToSplit || bottom - top < 2) {
         work(top, bottom);
         return;
     }
-    static BandPool pool;
-    pool.Run(top, bottom, work);
+    std::call_once(started_, [this] { pool_ = std::make_unique<Pool>(name_); });
+    pool_->Run(top, bottom, work);
+}
+
+void ForRowBands(int top, int bottom, size_t bytes, const std::function<void(int, int)>& work) {
+    static RowBands blends("hyhost-bands");
+    blends.Run(top, bottom, bytes, work);
 }

@@ -2,8 +2,6 @@
 // 4:2:0 pictures made by Yuv420FromARGB where it agrees with libswscale.
 #include "picture_convert.h"
 
-#include "row_bands.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -164,7 +162,7 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
     if (ownYuv420_) {
         // Bands of colour rows on a few threads: a 1080p frame is 1.4 ms of
         // work on one.
-        ForRowBands(0, dst->height / 2, size_t(src->linesize[0]) * size_t(src->height), [&](int top, int bottom) {
+        bands_.Run(0, dst->height / 2, size_t(src->linesize[0]) * size_t(src->height), [&](int top, int bottom) {
             yuv420_.Convert(src->data[0], src->linesize[0], dst->data, dst->linesize, top, bottom);
         });
         return true;
@@ -212,7 +210,7 @@ bool PictureConverter::convertUnit(SwsContext* context, int top, int bottom, con
 bool PictureConverter::convertUnits(const AVFrame* src, AVFrame* dst) {
     std::atomic<bool> ok{true};
     const size_t bytes = size_t(dst->linesize[0]) * size_t(dst->height);
-    ForRowBands(0, int(unitContexts_.size()), bytes, [&](int first, int last) {
+    bands_.Run(0, int(unitContexts_.size()), bytes, [&](int first, int last) {
         for (int u = first; u < last; ++u)
             if (!convertUnit(unitContexts_[size_t(u)], unitTops_[size_t(u)], unitTops_[size_t(u) + 1], src, dst))
                 ok = false;

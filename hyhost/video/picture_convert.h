@@ -14,6 +14,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/QuickDraw.h"
+#include "row_bands.h"
 #include "yuv420_from_argb.h"
 
 class PictureConverter {
@@ -27,7 +28,8 @@ public:
         Encoder
     };
 
-    explicit PictureConverter(For purpose = For::Plugin) : purpose_(purpose) {}
+    explicit PictureConverter(For purpose = For::Plugin)
+        : purpose_(purpose), bands_(purpose == For::Plugin ? "hyhost-inbands" : "hyhost-outbands") {}
     ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
@@ -50,6 +52,7 @@ private:
     bool ownYuv420Agrees(int width, int height);
 
     For purpose_;
+    RowBands bands_;  // a large picture's rows on a few threads
     bool banded_ = false;
     // A picture at its own size in a few units of rows, each on a context of
     // its own so that they can be converted at once, where that gives the

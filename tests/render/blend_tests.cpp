@@ -135,14 +135,15 @@ TEST(Blend, RowBandsOnThreadsGiveTheWholeBlend) {
     }
 }
 
-// The band threads are shared by the render's stages: a caller that finds
-// them busy with another's image does its own rows at once, each row once,
-// rather than wait for the other image to be done.
+// Band threads asked by two callers at once: the one that finds them busy
+// with the other's image does its own rows at once, each row once, rather
+// than wait for the other image to be done.
 TEST(RowBands, ACallerFindingTheThreadsBusyDoesItsRowsItself) {
     constexpr size_t kLarge = size_t(8) << 20;
+    RowBands bands("test-bands");
     std::atomic<bool> release{false}, holding{false};
     std::thread first([&] {
-        ForRowBands(0, 64, kLarge, [&](int, int) {
+        bands.Run(0, 64, kLarge, [&](int, int) {
             holding = true;
             while (!release) std::this_thread::yield();
         });
@@ -150,7 +151,7 @@ TEST(RowBands, ACallerFindingTheThreadsBusyDoesItsRowsItself) {
     while (!holding) std::this_thread::yield();
     std::vector<std::atomic<int>> seen(100);
     auto second = std::async(std::launch::async, [&] {
-        ForRowBands(0, 100, kLarge, [&](int top, int bottom) {
+        bands.Run(0, 100, kLarge, [&](int top, int bottom) {
             for (int y = top; y < bottom; ++y) ++seen[size_t(y)];
         });
     });
