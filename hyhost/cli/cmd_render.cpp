@@ -90,6 +90,7 @@ int RunRender(int argc, char** argv) {
     job.output.preset = options.Get("preset");
     job.output.crf = int(*crf);
     job.output.pngLevel = int(*pngLevel);
+    job.output.frames = MadeFrames(job.host);
     const int status = RunRenderJob(job);
     if (job.host.trace && job.host.trace != stderr) std::fclose(job.host.trace);
     ExitAtOnce(status);

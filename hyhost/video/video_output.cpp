@@ -2,6 +2,8 @@
 // a temporary file beside the target and put in its place at the end.
 #include "video_output.h"
 
+#include "file_lay_ahead.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +14,9 @@
 #include <vector>
 
 #include "picture_convert.h"
+#include "platform/TemporaryFile.h"
 #include "png_sequence.h"
 #include "work_queue.h"
-#include "platform/TemporaryFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -76,6 +78,7 @@ public:
     ~EncodedFile() override {
         encoder_.reset();  // before what their jobs use; the encoder's jobs feed the writer
         writer_.reset();
+        layAhead_.reset();
         avformat_free_context(format_);
         if (io_) av_freep(&io_->buffer);
         avio_context_free(&io_);
@@ -130,6 +133,12 @@ public:
             error = "cannot write " + target_.string() + ": " + avError(r);
             return false;
         }
+        // A raw video's file takes at least its pictures' bytes; their
+        // first pages are got while the first frame is being made.
+        if (video_->codec_id == AV_CODEC_ID_RAWVIDEO && settings.frames > 0) {
+            const int picture = av_image_get_buffer_size(video_->pix_fmt, video_->width, video_->height, 1);
+            if (picture > 0) layAhead_ = std::make_unique<FileLayAhead>(temp_.Fd(), settings.frames * picture);
+        }
         packet_ = av_packet_alloc();
         encoder_ = std::make_unique<WorkQueue>(1, 2, "hyhost-encode");
         writer_ = std::make_unique<WorkQueue>(1, 4, "hyhost-write");
@@ -160,8 +169,8 @@ public:
         }
         return encoder_->Submit(
             [this, queued, sound = audio](std::string& why) {
-                const bool video = rawStraight_ ? writePicture(queued.get(), why)
-                                                : encode(video_, videoStream_, queued.get(), why);
+                const bool video =
+                    rawStraight_ ? writePicture(queued.get(), why) : encode(video_, videoStream_, queued.get(), why);
                 return video && (!audio_ || writeSound(sound, why));
             },
             error);
@@ -200,8 +209,9 @@ private:
 #else
     static int writeBytes(void* opaque, uint8_t* bytes, int size) {
 #endif
-        const int fd = static_cast<EncodedFile*>(opaque)->temp_.Fd();
-        return platform::WriteAll(fd, bytes, size_t(size)) ? size : AVERROR(errno);
+        auto* self = static_cast<EncodedFile*>(opaque);
+        self->layAhead_.reset();  // the writes have begun
+        return platform::WriteAll(self->temp_.Fd(), bytes, size_t(size)) ? size : AVERROR(errno);
     }
     static int64_t seekBytes(void* opaque, int64_t offset, int whence) {
         const int fd = static_cast<EncodedFile*>(opaque)->temp_.Fd();
@@ -334,7 +344,8 @@ private:
         if (video_->pix_fmt == AV_PIX_FMT_NONE) {
             error = std::string("the encoder ") + codec->name +
                     " takes frames only with their colour at half resolution, which needs an even width and "
-                    "height, not " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                    "height, not " +
+                    std::to_string(s.width) + "x" + std::to_string(s.height) +
                     " (choose one with --size, another encoder with --codec, or write an image sequence)";
             return false;
         }
@@ -384,8 +395,8 @@ private:
         ctx->time_base = AVRational{1, kAudioRate};
         if (of->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(ctx, codec, nullptr) < 0 ||
-            swr_alloc_set_opts2(&swr_, &ctx->ch_layout, ctx->sample_fmt, kAudioRate, &stereo,
-                                AV_SAMPLE_FMT_FLT, kAudioRate, 0, nullptr) < 0 ||
+            swr_alloc_set_opts2(&swr_, &ctx->ch_layout, ctx->sample_fmt, kAudioRate, &stereo, AV_SAMPLE_FMT_FLT,
+                                kAudioRate, 0, nullptr) < 0 ||
             swr_init(swr_) < 0) {
             avcodec_free_context(&ctx);
             swr_free(&swr_);
@@ -406,8 +417,8 @@ private:
         const int count = int(audio.size() / kAudioChannels);
         if (count > 0) {
             uint8_t** converted = nullptr;
-            if (av_samples_alloc_array_and_samples(&converted, nullptr, kAudioChannels, count,
-                                                   audio_->sample_fmt, 0) < 0) {
+            if (av_samples_alloc_array_and_samples(&converted, nullptr, kAudioChannels, count, audio_->sample_fmt, 0) <
+                0) {
                 error = "out of memory";
                 return false;
             }
@@ -478,7 +489,8 @@ private:
     }
 
     fs::path target_;
-    platform::TemporaryFile temp_;  // removed unless committed
+    platform::TemporaryFile temp_;            // removed unless committed
+    std::unique_ptr<FileLayAhead> layAhead_;  // until the first write; before temp_ closes
     AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
@@ -503,8 +515,7 @@ private:
 
 bool IsImageSequence(const std::string& path) {
     const std::string ext = fs::path(path).extension().string();
-    return path.find('%') != std::string::npos &&
-           (ext == ".png" || ext == ".PNG");
+    return path.find('%') != std::string::npos && (ext == ".png" || ext == ".PNG");
 }
 
 std::vector<std::string> OutputFileNames(const std::string& path, int64_t frames) {

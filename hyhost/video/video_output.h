@@ -27,6 +27,7 @@ struct OutputSettings {
     std::string preset;  // encoder options, where the encoder has them
     int crf = -1;
     int pngLevel = kDefaultPNGLevel;  // zlib level of a PNG sequence's frames, 0 to 9
+    int64_t frames = 0;  // the frames to come, where known: a raw video's file is laid out ahead
 };
 
 class VideoOutput {

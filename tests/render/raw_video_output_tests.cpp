@@ -4,6 +4,7 @@
 // failed write must still fail the render.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "file_lay_ahead.h"
 #include "frame_source.h"
 #include "video_output.h"
 
@@ -28,9 +30,10 @@ std::string ReadAll(const fs::path& p) {
 
 // Renders the default clip's first frames, with its sound, to path as raw
 // video. False with a message.
-bool RenderRaw(const fs::path& path, int width, int height, int frames, std::string& error) {
+bool RenderRaw(const fs::path& path, int width, int height, int frames, std::string& error, bool sayFrames = false) {
     std::unique_ptr<FrameSource> clip = MakeDefaultClip();
     OutputSettings settings;
+    if (sayFrames) settings.frames = frames;
     settings.path = path.string();
     settings.width = width;
     settings.height = height;
@@ -60,6 +63,7 @@ protected:
     }
     void TearDown() override {
         SetRawPicturesStraightToMuxer(true);
+        LayAheadWholeForTests(false);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -83,6 +87,21 @@ TEST_F(RawVideoOutput, FileIsTheEncodersByteForByte) {
     }
 }
 
+// Told how many frames will come, the output gets its file's space ahead:
+// the same file, and no space held past its end.
+TEST_F(RawVideoOutput, FileLaidOutAheadIsTheSameAndHoldsNothingPastItsEnd) {
+    std::string error;
+    ASSERT_TRUE(RenderRaw(dir_ / "plain.nut", 128, 64, 7, error)) << error;
+    LayAheadWholeForTests(true);
+    ASSERT_TRUE(RenderRaw(dir_ / "ahead.nut", 128, 64, 7, error, true)) << error;
+    const std::string plain = ReadAll(dir_ / "plain.nut");
+    EXPECT_TRUE(ReadAll(dir_ / "ahead.nut") == plain) << "the files differ";
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "ahead.nut").c_str(), &st), 0);
+    const int64_t pages = (int64_t(plain.size()) + 4095) / 4096 * 4096;
+    EXPECT_LE(int64_t(st.st_blocks) * 512, pages + (64 << 10)) << "space held past the end";
+}
+
 // Under a file size limit (in a child of its own), the render fails midway
 // in words and leaves nothing behind.
 TEST_F(RawVideoOutput, FailedWriteMidwayFailsTheRender) {
@@ -90,7 +109,7 @@ TEST_F(RawVideoOutput, FailedWriteMidwayFailsTheRender) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto renderPastTheLimit = [this] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit{64 * 1024, 64 * 1024};  // some five frames of 12 KiB
+        const struct rlimit limit { 64 * 1024, 64 * 1024 };  // some five frames of 12 KiB
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
         const bool ok = RenderRaw(dir_ / "out.nut", 128, 64, 20, error);
