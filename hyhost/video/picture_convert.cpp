@@ -85,6 +85,17 @@ void bgraToARGB(AVFrame* frame, int top, int bottom) {
     for (int y = top; y < bottom; ++y)
         turnRound(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
 }
+// A picture of the format and size with its planes allocated; nil when out of memory.
+AVFrame* newPicture(int format, int width, int height) {
+    AVFrame* f = av_frame_alloc();
+    if (!f) return nullptr;
+    f->format = format;
+    f->width = width;
+    f->height = height;
+    if (av_frame_get_buffer(f, 0) < 0) av_frame_free(&f);
+    return f;
+}
+
 // Every byte of every plane's rows (padding too) from splitmix64: every
 // value, no pattern, the same each time.
 void FillWithNoise(AVFrame* frame) {
@@ -248,14 +259,10 @@ void PictureConverter::setUpUnits(const AVFrame* src) {
         contexts.push_back(c);
     }
     // The noise picture, through the whole context and through the units.
-    AVFrame* frames[3] = {av_frame_alloc(), av_frame_alloc(), av_frame_alloc()};
+    AVFrame* frames[3] = {newPicture(src->format, src->width, src->height),
+                          newPicture(AV_PIX_FMT_ARGB, src->width, src->height),
+                          newPicture(AV_PIX_FMT_ARGB, src->width, src->height)};
     bool agree = contexts.size() == size_t(kUnits) && frames[0] && frames[1] && frames[2];
-    for (int i = 0; agree && i < 3; ++i) {
-        frames[i]->format = i == 0 ? src->format : AV_PIX_FMT_ARGB;
-        frames[i]->width = src->width;
-        frames[i]->height = src->height;
-        agree = av_frame_get_buffer(frames[i], 0) >= 0;
-    }
     if (agree) {
         FillWithNoise(frames[0]);
         unitContexts_.swap(contexts);
@@ -275,14 +282,9 @@ void PictureConverter::setUpUnits(const AVFrame* src) {
 // picture of noise through both, at the size about to be converted, shows
 // whether this machine's libswscale does the same.
 bool PictureConverter::ownYuv420Agrees(int width, int height) {
-    AVFrame* frames[3] = {av_frame_alloc(), av_frame_alloc(), av_frame_alloc()};
+    AVFrame* frames[3] = {newPicture(AV_PIX_FMT_ARGB, width, height), newPicture(AV_PIX_FMT_YUV420P, width, height),
+                          newPicture(AV_PIX_FMT_YUV420P, width, height)};
     bool agree = frames[0] && frames[1] && frames[2];
-    for (int i = 0; agree && i < 3; ++i) {
-        frames[i]->format = i == 0 ? AV_PIX_FMT_ARGB : AV_PIX_FMT_YUV420P;
-        frames[i]->width = width;
-        frames[i]->height = height;
-        agree = av_frame_get_buffer(frames[i], 0) >= 0;
-    }
     if (agree) {
         FillWithNoise(frames[0]);
         agree = sws_scale_frame(context_, frames[1], frames[0]) >= 0;

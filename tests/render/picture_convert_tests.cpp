@@ -19,12 +19,18 @@ extern "C" {
 
 namespace {
 
-AVFrame* RandomPicture(AVPixelFormat format, int width, int height, std::mt19937& random) {
+// A picture with its planes allocated (padded, as libswscale's vector code wants).
+AVFrame* NewPicture(AVPixelFormat format, int width, int height) {
     AVFrame* f = av_frame_alloc();
     f->format = format;
     f->width = width;
     f->height = height;
     EXPECT_EQ(av_frame_get_buffer(f, 0), 0);
+    return f;
+}
+
+AVFrame* RandomPicture(AVPixelFormat format, int width, int height, std::mt19937& random) {
+    AVFrame* f = NewPicture(format, width, height);
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     for (int p = 0; p < 4 && f->data[p]; ++p) {
         const bool chroma = d->nb_components > 2 && (d->comp[1].plane == p || d->comp[2].plane == p);
@@ -47,11 +53,7 @@ std::vector<uint8_t> Expected(const AVFrame* src) {
     av_opt_set_int(c, "dst_format", AV_PIX_FMT_BGRA, 0);
     av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
     EXPECT_GE(sws_init_context(c, nullptr, nullptr), 0);
-    AVFrame* out = av_frame_alloc();  // padded, as libswscale's vector code wants
-    out->format = AV_PIX_FMT_BGRA;
-    out->width = src->width;
-    out->height = src->height;
-    EXPECT_EQ(av_frame_get_buffer(out, 0), 0);
+    AVFrame* out = NewPicture(AV_PIX_FMT_BGRA, src->width, src->height);
     sws_scale(c, src->data, src->linesize, 0, src->height, out->data, out->linesize);
     sws_freeContext(c);
     std::vector<uint8_t> argb;
@@ -103,11 +105,7 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
             SCOPED_TRACE(std::string(portable ? "portable " : "vector ") + av_get_pix_fmt_name(c.format) + " " +
                          std::to_string(c.width) + "x" + std::to_string(c.height));
             AVFrame* src = RandomPicture(c.format, c.width, c.height, random);
-            AVFrame* dst = av_frame_alloc();
-            dst->format = AV_PIX_FMT_ARGB;
-            dst->width = c.width;
-            dst->height = c.height;
-            ASSERT_EQ(av_frame_get_buffer(dst, 0), 0);
+            AVFrame* dst = NewPicture(AV_PIX_FMT_ARGB, c.width, c.height);
             PictureConverter converter;
             // Twice: the second picture goes through the context the first set up.
             for (int round = 0; round < 2; ++round) {
@@ -133,11 +131,7 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
 AVFrame* ExpectedYuv420(const AVFrame* argb) {
     SwsContext* c = sws_getContext(argb->width, argb->height, AV_PIX_FMT_ARGB, argb->width, argb->height,
                                    AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    AVFrame* out = av_frame_alloc();
-    out->format = AV_PIX_FMT_YUV420P;
-    out->width = argb->width;
-    out->height = argb->height;
-    EXPECT_EQ(av_frame_get_buffer(out, 0), 0);
+    AVFrame* out = NewPicture(AV_PIX_FMT_YUV420P, argb->width, argb->height);
     EXPECT_GE(sws_scale_frame(c, out, argb), 0);
     sws_freeContext(c);
     return out;
@@ -158,11 +152,7 @@ int DifferingRows(const AVFrame* a, const AVFrame* b) {
 // Noise, or smooth ramps with the extremes in them (black, white, pure
 // colours) where rounding at the ends of the range shows.
 AVFrame* TestARGB(int width, int height, bool noise, std::mt19937& random) {
-    AVFrame* f = av_frame_alloc();
-    f->format = AV_PIX_FMT_ARGB;
-    f->width = width;
-    f->height = height;
-    EXPECT_EQ(av_frame_get_buffer(f, 0), 0);
+    AVFrame* f = NewPicture(AV_PIX_FMT_ARGB, width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t* px = f->data[0] + ptrdiff_t(y) * f->linesize[0] + x * 4;
@@ -187,11 +177,7 @@ TEST(PictureConvert, EncoderPicturesAreLibswscalesBicubicOnesOnEitherRoad) {
                              std::to_string(size[0]) + "x" + std::to_string(size[1]) + (noise ? " noise" : " ramps"));
                 AVFrame* src = TestARGB(size[0], size[1], noise, random);
                 AVFrame* want = ExpectedYuv420(src);
-                AVFrame* got = av_frame_alloc();
-                got->format = AV_PIX_FMT_YUV420P;
-                got->width = size[0];
-                got->height = size[1];
-                ASSERT_EQ(av_frame_get_buffer(got, 0), 0);
+                AVFrame* got = NewPicture(AV_PIX_FMT_YUV420P, size[0], size[1]);
                 PictureConverter converter(PictureConverter::For::Encoder);
                 ASSERT_TRUE(converter.Convert(src, got));
                 EXPECT_EQ(DifferingRows(want, got), 0);
@@ -211,11 +197,7 @@ TEST(PictureConvert, OwnYuv420InBandsOfRowsIsTheWholePicture) {
     std::mt19937 random(3);
     AVFrame* src = TestARGB(640, 360, true, random);
     AVFrame* want = ExpectedYuv420(src);
-    AVFrame* got = av_frame_alloc();
-    got->format = AV_PIX_FMT_YUV420P;
-    got->width = 640;
-    got->height = 360;
-    ASSERT_EQ(av_frame_get_buffer(got, 0), 0);
+    AVFrame* got = NewPicture(AV_PIX_FMT_YUV420P, 640, 360);
     Yuv420FromARGB converter;
     ASSERT_TRUE(converter.Prepare(640, 360));
     // Bands of uneven heights, the last first: each makes its own rows only.
