@@ -99,6 +99,11 @@ public:
         finish = nullptr;
         return ReadFrame(n, image, audio, error);
     }
+    // Called on the thread that will run the finishes, before the first
+    // read, with the size the images will have: sets up what finishing
+    // takes (a picture conversion), so that the first frame does not wait
+    // for it.
+    virtual void PrepareFinishing(int /*width*/, int /*height*/) {}
     virtual InputReport Report() const { return {}; }
 };
 

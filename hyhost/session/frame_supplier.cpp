@@ -80,7 +80,10 @@ void FrameSupplier::StartReadAhead(int64_t first, int64_t count, int width, int 
     workerDone_ = false;
     readerDone_ = false;
     worker_ = std::thread([=, this] { readAhead(first, count, width, height); });
-    converter_ = std::thread([this] { convertAhead(); });
+    converter_ = std::thread([=, this] {
+        source_.PrepareFinishing(width, height);  // while the first frame is decoded
+        convertAhead();
+    });
 }
 
 bool FrameSupplier::readNow(FrameSource& from, int64_t n, int width, int height,

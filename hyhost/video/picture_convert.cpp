@@ -24,9 +24,9 @@ void keepPixels(void*, uint8_t*) {}  // the image owns them
 // order: libswscale's YUV-to-ARGB and YUV-to-BGRA roads round differently,
 // and this way a clip gives the same pixels through hyhost and through
 // FFmpeg's frei0r filter.
-bool viaBGRA(const AVFrame* src, const AVFrame* dst) {
-    if (dst->format != AV_PIX_FMT_ARGB) return false;
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+bool viaBGRA(int srcFormat, int dstFormat) {
+    if (dstFormat != AV_PIX_FMT_ARGB) return false;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(srcFormat));
     return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PAL) && d->nb_components >= 3;
 }
 
@@ -131,45 +131,50 @@ PictureConverter::~PictureConverter() {
     for (SwsContext* c : unitContexts_) sws_freeContext(c);
 }
 
-bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
-    const bool turnRound = purpose_ == For::Plugin && viaBGRA(src, dst);
-    const int dstFormat = turnRound ? int(AV_PIX_FMT_BGRA) : dst->format;
-    const int key[6] = {src->width, src->height, src->format, dst->width, dst->height, dstFormat};
+bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int dstFormat, int dstWidth, int dstHeight) {
+    turnRound_ = purpose_ == For::Plugin && viaBGRA(srcFormat, dstFormat);
+    const int made = turnRound_ ? int(AV_PIX_FMT_BGRA) : dstFormat;
+    const int key[6] = {srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, made};
     bool same = context_ != nullptr;
     for (int i = 0; i < 6; ++i) same = same && key[i] == key_[i];
-    if (!same) {
-        for (SwsContext* c : unitContexts_) sws_freeContext(c);
-        unitContexts_.clear();
+    if (same) return true;
+    for (SwsContext* c : unitContexts_) sws_freeContext(c);
+    unitContexts_.clear();
+    sws_freeContext(context_);
+    context_ = sws_alloc_context();
+    if (!context_) return false;
+    const bool scaled = srcWidth != dstWidth || srcHeight != dstHeight;
+    const unsigned cores = std::thread::hardware_concurrency();
+    av_opt_set_int(context_, "srcw", srcWidth, 0);
+    av_opt_set_int(context_, "srch", srcHeight, 0);
+    av_opt_set_int(context_, "src_format", srcFormat, 0);
+    av_opt_set_int(context_, "dstw", dstWidth, 0);
+    av_opt_set_int(context_, "dsth", dstHeight, 0);
+    av_opt_set_int(context_, "dst_format", made, 0);
+    const bool bicubic = scaled || purpose_ == For::Encoder;
+    av_opt_set_int(context_, "sws_flags", bicubic ? SWS_BICUBIC : SWS_BILINEAR, 0);
+    // A picture turned round at its own size is converted in bands on
+    // one thread (it is fast, and banding needs the whole context);
+    // the rest is shared out over slice threads.
+    banded_ = turnRound_ && !scaled;
+    const int threads = banded_ ? 1 : cores > 8 ? 8 : cores ? int(cores) : 1;
+    av_opt_set_int(context_, "threads", threads, 0);
+    if (sws_init_context(context_, nullptr, nullptr) < 0) {
         sws_freeContext(context_);
-        context_ = sws_alloc_context();
-        if (!context_) return false;
-        const bool scaled = src->width != dst->width || src->height != dst->height;
-        const unsigned cores = std::thread::hardware_concurrency();
-        av_opt_set_int(context_, "srcw", src->width, 0);
-        av_opt_set_int(context_, "srch", src->height, 0);
-        av_opt_set_int(context_, "src_format", src->format, 0);
-        av_opt_set_int(context_, "dstw", dst->width, 0);
-        av_opt_set_int(context_, "dsth", dst->height, 0);
-        av_opt_set_int(context_, "dst_format", dstFormat, 0);
-        const bool bicubic = scaled || purpose_ == For::Encoder;
-        av_opt_set_int(context_, "sws_flags", bicubic ? SWS_BICUBIC : SWS_BILINEAR, 0);
-        // A picture turned round at its own size is converted in bands on
-        // one thread (it is fast, and banding needs the whole context);
-        // the rest is shared out over slice threads.
-        banded_ = turnRound && !scaled;
-        const int threads = banded_ ? 1 : cores > 8 ? 8 : cores ? int(cores) : 1;
-        av_opt_set_int(context_, "threads", threads, 0);
-        if (sws_init_context(context_, nullptr, nullptr) < 0) {
-            sws_freeContext(context_);
-            context_ = nullptr;
-            return false;
-        }
-        for (int i = 0; i < 6; ++i) key_[i] = key[i];
-        if (banded_) setUpUnits(src);
-        ownYuv420_ = purpose_ == For::Encoder && gOwnYuv420Allowed && src->format == AV_PIX_FMT_ARGB &&
-                     dst->format == AV_PIX_FMT_YUV420P && !scaled && yuv420_.Prepare(src->width, src->height) &&
-                     ownYuv420Agrees(src->width, src->height);
+        context_ = nullptr;
+        return false;
     }
+    for (int i = 0; i < 6; ++i) key_[i] = key[i];
+    if (banded_) setUpUnits(srcFormat, srcWidth, srcHeight);
+    ownYuv420_ = purpose_ == For::Encoder && gOwnYuv420Allowed && srcFormat == AV_PIX_FMT_ARGB &&
+                 dstFormat == AV_PIX_FMT_YUV420P && !scaled && yuv420_.Prepare(srcWidth, srcHeight) &&
+                 ownYuv420Agrees(srcWidth, srcHeight);
+    return true;
+}
+
+bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
+    if (!Prepare(src->format, src->width, src->height, dst->format, dst->width, dst->height)) return false;
+    const bool turnRound = turnRound_;
     if (ownYuv420_) {
         // Bands of colour rows on a few threads: a 1080p frame is 1.4 ms of
         // work on one.
@@ -235,14 +240,14 @@ bool PictureConverter::convertUnits(const AVFrame* src, AVFrame* dst) {
 // would come out other than the whole picture's (a format whose colour rows
 // libswscale filters across the cut), one context keeps the job: a picture
 // of noise through both shows which.
-void PictureConverter::setUpUnits(const AVFrame* src) {
+void PictureConverter::setUpUnits(int format, int width, int height) {
     constexpr int kUnits = 4;
-    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(src->format));
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(format));
     const int step = std::max(kBandRows, 1 << d->log2_chroma_h);
-    if (size_t(src->width) * size_t(src->height) * 4 < (size_t(512) << 10) || src->height < kUnits * step) return;
+    if (size_t(width) * size_t(height) * 4 < (size_t(512) << 10) || height < kUnits * step) return;
     std::vector<int> tops;
-    for (int u = 0; u < kUnits; ++u) tops.push_back(src->height * u / kUnits / step * step);
-    tops.push_back(src->height);
+    for (int u = 0; u < kUnits; ++u) tops.push_back(height * u / kUnits / step * step);
+    tops.push_back(height);
     std::vector<SwsContext*> contexts;
     for (int u = 0; u < kUnits; ++u) {
         SwsContext* c = sws_alloc_context();
@@ -259,19 +264,17 @@ void PictureConverter::setUpUnits(const AVFrame* src) {
         contexts.push_back(c);
     }
     // The noise picture, through the whole context and through the units.
-    AVFrame* frames[3] = {newPicture(src->format, src->width, src->height),
-                          newPicture(AV_PIX_FMT_ARGB, src->width, src->height),
-                          newPicture(AV_PIX_FMT_ARGB, src->width, src->height)};
+    AVFrame* frames[3] = {newPicture(format, width, height), newPicture(AV_PIX_FMT_ARGB, width, height),
+                          newPicture(AV_PIX_FMT_ARGB, width, height)};
     bool agree = contexts.size() == size_t(kUnits) && frames[0] && frames[1] && frames[2];
     if (agree) {
         FillWithNoise(frames[0]);
         unitContexts_.swap(contexts);
         unitTops_ = tops;
         agree = convertInBands(frames[0], frames[1]) && convertUnits(frames[0], frames[2]);
-        for (int y = 0; agree && y < src->height; ++y)
-            agree =
-                std::memcmp(frames[1]->data[0] + ptrdiff_t(y) * frames[1]->linesize[0],
-                            frames[2]->data[0] + ptrdiff_t(y) * frames[2]->linesize[0], size_t(src->width) * 4) == 0;
+        for (int y = 0; agree && y < height; ++y)
+            agree = std::memcmp(frames[1]->data[0] + ptrdiff_t(y) * frames[1]->linesize[0],
+                                frames[2]->data[0] + ptrdiff_t(y) * frames[2]->linesize[0], size_t(width) * 4) == 0;
         if (!agree) unitContexts_.swap(contexts);
     }
     for (AVFrame*& f : frames) av_frame_free(&f);

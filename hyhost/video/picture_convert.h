@@ -37,6 +37,11 @@ public:
     // Converts (and scales) src into dst, whose size and format are set;
     // false when the conversion cannot be set up.
     bool Convert(const AVFrame* src, AVFrame* dst);
+    // Sets up what converting pictures of that format and size into that
+    // format and size takes, ahead of the first one (which Convert does
+    // otherwise): libswscale's contexts and the checks on a picture of
+    // noise, some 20 ms at 1080p. False when it cannot be set up.
+    bool Prepare(int srcFormat, int srcWidth, int srcHeight, int dstFormat, int dstWidth, int dstHeight);
 
     // Whether the last conversion's size goes through Yuv420FromARGB rather
     // than libswscale (the encoder's ARGB pictures to 4:2:0 at their own
@@ -48,11 +53,12 @@ private:
     bool convertInBands(const AVFrame* src, AVFrame* dst);
     bool convertUnit(SwsContext* context, int top, int bottom, const AVFrame* src, AVFrame* dst);
     bool convertUnits(const AVFrame* src, AVFrame* dst);
-    void setUpUnits(const AVFrame* src);
+    void setUpUnits(int format, int width, int height);
     bool ownYuv420Agrees(int width, int height);
 
     For purpose_;
-    RowBands bands_;  // a large picture's rows on a few threads
+    RowBands bands_;          // a large picture's rows on a few threads
+    bool turnRound_ = false;  // made as BGRA and turned round
     bool banded_ = false;
     // A picture at its own size in a few units of rows, each on a context of
     // its own so that they can be converted at once, where that gives the

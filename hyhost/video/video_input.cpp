@@ -167,6 +167,11 @@ public:
         return ReadFrameBehind(n, image, audio, error, finish) && finish(error);
     }
 
+    void PrepareFinishing(int width, int height) override {
+        if (video_ && video_->pix_fmt != AV_PIX_FMT_NONE)
+            converter_.Prepare(video_->pix_fmt, video_->width, video_->height, AV_PIX_FMT_ARGB, width, height);
+    }
+
     bool ReadFrameBehind(int64_t n, GWorldPtr image, std::vector<float>& audio, std::string& error,
                          PictureFinish& finish) override {
         if (n < 0 || n >= info_.frameCount) {
