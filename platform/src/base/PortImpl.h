@@ -5,6 +5,7 @@
 #define PLATFORM_PORTIMPL_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/QuickDraw.h"
@@ -20,9 +21,16 @@ struct PixMap {
     struct OpaqueGrafPort* port = nullptr;  // the port this map belongs to
 };
 
+// A port's own pixels, from calloc: fresh memory comes zeroed from the
+// system, so a new frame-sized image costs no pass to clear it.
+struct FreePixels {
+    void operator()(char* pixels) const { std::free(pixels); }
+};
+using PixelStorage = std::unique_ptr<char[], FreePixels>;
+
 struct OpaqueGrafPort {
     PixMap pixMap;
-    std::unique_ptr<char[]> storage;  // the pixels, when the port owns them
+    PixelStorage storage;  // the pixels, when the port owns them
     bool isOffscreen = true;
     // A reused block of pixels is zeroed when someone first reaches the
     // pixels, or not at all when they are first overwritten whole.

@@ -53,12 +53,12 @@ public:
     static constexpr size_t kMostBlocks = 4;
     static constexpr size_t kMostBytes = 128u << 20;
 
-    std::unique_ptr<char[]> take(size_t bytes) {
+    PixelStorage take(size_t bytes) {
         if (!ZOR_KEEP_PIXELS || bytes < kSmallest) return nullptr;
         std::lock_guard guard(lock_);
         for (size_t i = 0; i < blocks_.size(); ++i)
             if (blocks_[i].bytes == bytes) {
-                std::unique_ptr<char[]> found = std::move(blocks_[i].pixels);
+                PixelStorage found = std::move(blocks_[i].pixels);
                 held_ -= bytes;
                 blocks_.erase(blocks_.begin() + ptrdiff_t(i));
                 return found;
@@ -68,7 +68,7 @@ public:
 
     // Keeps the block, or lets it go when it is small or the pool is full
     // (the oldest block makes room for a newer one).
-    void give(std::unique_ptr<char[]> pixels, size_t bytes) {
+    void give(PixelStorage pixels, size_t bytes) {
         if (!ZOR_KEEP_PIXELS || bytes < kSmallest || bytes > kMostBytes) return;
         std::lock_guard guard(lock_);
         while (!blocks_.empty() && (blocks_.size() >= kMostBlocks || held_ + bytes > kMostBytes)) {
@@ -81,7 +81,7 @@ public:
 
 private:
     struct Block {
-        std::unique_ptr<char[]> pixels;
+        PixelStorage pixels;
         size_t bytes;
     };
     std::mutex lock_;
@@ -126,12 +126,11 @@ OpaqueGrafPort* NewPortForPixels(const Rect& bounds, bool isOffscreen) {
     if (isOffscreen) port->storage = pixelPool().take(bytes);
     port->zeroPending = bool(port->storage);
     if (!port->storage) {
-        port->storage.reset(new (std::nothrow) char[bytes ? bytes : 1]);
+        port->storage.reset(static_cast<char*>(std::calloc(bytes ? bytes : 1, 1)));
         if (!port->storage) {
             delete port;
             return nullptr;
         }
-        std::memset(port->storage.get(), 0, bytes);
     }
     port->pixMap.baseAddr = port->storage.get();
     port->pixMap.rowBytes = rowBytes;
