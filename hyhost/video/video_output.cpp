@@ -78,7 +78,6 @@ public:
     ~EncodedFile() override {
         encoder_.reset();  // before what their jobs use; the encoder's jobs feed the writer
         writer_.reset();
-        layAhead_.reset();
         avformat_free_context(format_);
         if (io_) av_freep(&io_->buffer);
         avio_context_free(&io_);
@@ -133,15 +132,17 @@ public:
             error = "cannot write " + target_.string() + ": " + avError(r);
             return false;
         }
-        // A raw video's file takes at least its pictures' bytes; their
-        // first pages are got while the first frame is being made.
+        // A raw video's file takes at least its pictures' bytes: its writer
+        // gets their pages ahead whenever it waits for packets.
         if (video_->codec_id == AV_CODEC_ID_RAWVIDEO && settings.frames > 0) {
             const int picture = av_image_get_buffer_size(video_->pix_fmt, video_->width, video_->height, 1);
             if (picture > 0) layAhead_ = std::make_unique<FileLayAhead>(temp_.Fd(), settings.frames * picture);
         }
         packet_ = av_packet_alloc();
         encoder_ = std::make_unique<WorkQueue>(1, 2, "hyhost-encode");
-        writer_ = std::make_unique<WorkQueue>(1, 4, "hyhost-write");
+        WorkQueue::IdleStep layOut;
+        if (layAhead_) layOut = [this] { return layAhead_->Step(writtenEnd_); };
+        writer_ = std::make_unique<WorkQueue>(1, 4, "hyhost-write", std::move(layOut));
         return packet_ != nullptr;
     }
 
@@ -184,6 +185,7 @@ public:
         }
         if (!encode(video_, videoStream_, nullptr, error)) return false;
         if (!writer_->Wait(error)) return false;
+        writer_.reset();  // and its laying ahead: the trailer is written here
         int r = av_write_trailer(format_);
         if (r >= 0) {
             avio_flush(io_);
@@ -210,8 +212,11 @@ private:
     static int writeBytes(void* opaque, uint8_t* bytes, int size) {
 #endif
         auto* self = static_cast<EncodedFile*>(opaque);
-        self->layAhead_.reset();  // the writes have begun
-        return platform::WriteAll(self->temp_.Fd(), bytes, size_t(size)) ? size : AVERROR(errno);
+        const int fd = self->temp_.Fd();
+        if (self->layAhead_) self->layAhead_->BeforeWrite(self->writtenEnd_);
+        if (!platform::WriteAll(fd, bytes, size_t(size))) return AVERROR(errno);
+        if (self->layAhead_) self->writtenEnd_ = std::max<int64_t>(self->writtenEnd_, ::lseek(fd, 0, SEEK_CUR));
+        return size;
     }
     static int64_t seekBytes(void* opaque, int64_t offset, int whence) {
         const int fd = static_cast<EncodedFile*>(opaque)->temp_.Fd();
@@ -490,7 +495,8 @@ private:
 
     fs::path target_;
     platform::TemporaryFile temp_;            // removed unless committed
-    std::unique_ptr<FileLayAhead> layAhead_;  // until the first write; before temp_ closes
+    std::unique_ptr<FileLayAhead> layAhead_;  // a raw video's; used on the writer's thread
+    int64_t writtenEnd_ = 0;                  // the furthest the writes have reached
     AVIOContext* io_ = nullptr;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;

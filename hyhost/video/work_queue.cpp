@@ -1,9 +1,11 @@
-// work_queue.cpp - a mutex, a condition and a queue; each job runs unlocked.
+// work_queue.cpp - a mutex, a condition and a queue; each job, and each idle
+// step, runs unlocked.
 #include "work_queue.h"
 
 #include <pthread.h>
 
-WorkQueue::WorkQueue(unsigned threads, unsigned limit, const char* name) : limit_(limit < 1 ? 1 : limit) {
+WorkQueue::WorkQueue(unsigned threads, unsigned limit, const char* name, IdleStep idle)
+    : limit_(limit < 1 ? 1 : limit), idle_(std::move(idle)) {
     for (unsigned i = 0; i < (threads < 1 ? 1 : threads); ++i) {
         threads_.emplace_back([this] { work(); });
         pthread_setname_np(threads_.back().native_handle(), name);
@@ -43,12 +45,21 @@ bool WorkQueue::Wait(std::string& error) {
 }
 
 void WorkQueue::work() {
+    bool idleLeft = bool(idle_);
     while (true) {
         Queued next;
         bool skip = false;
         {
             std::unique_lock g(lock_);
-            changed_.wait(g, [&] { return !queue_.empty() || stopping_; });
+            while (queue_.empty() && !stopping_) {
+                if (!idleLeft || failed_) {
+                    changed_.wait(g);
+                    continue;
+                }
+                g.unlock();
+                idleLeft = idle_();
+                g.lock();
+            }
             if (stopping_) return;
             next = std::move(queue_.front());
             queue_.pop_front();

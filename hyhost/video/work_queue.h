@@ -2,7 +2,8 @@
 // bounded number in flight. With one thread they run in the order given.
 // The first failure in that order is the one reported, and jobs given after
 // it are dropped unrun: once a render has failed, the rest is not worth
-// doing.
+// doing. A queue may be given work for its threads' idle moments: short
+// steps run whenever no job is waiting, until the idle work says it is done.
 #ifndef HYHOST_WORK_QUEUE_H
 #define HYHOST_WORK_QUEUE_H
 
@@ -20,9 +21,14 @@ public:
     // A job; false with a message when it failed.
     using Job = std::function<bool(std::string& error)>;
 
+    // One step of idle work; false when there is no more of it.
+    using IdleStep = std::function<bool()>;
+
     // threads run the jobs; at most limit are queued or running at once.
     // The threads bear the name (15 characters at most) in tools like top.
-    WorkQueue(unsigned threads, unsigned limit, const char* name);
+    // idle, where given, runs on a thread that finds no job, one step at a
+    // time (with one thread, never beside a job); Wait does not wait for it.
+    WorkQueue(unsigned threads, unsigned limit, const char* name, IdleStep idle = nullptr);
     ~WorkQueue();  // waits for the running jobs; queued ones are dropped
     WorkQueue(const WorkQueue&) = delete;
     WorkQueue& operator=(const WorkQueue&) = delete;
@@ -49,6 +55,7 @@ private:
     bool failed_ = false;
     uint64_t failedNumber_ = UINT64_MAX;
     std::string error_;
+    IdleStep idle_;
     std::vector<std::thread> threads_;  // last: they start when the rest is ready
 };
 

@@ -63,4 +63,37 @@ TEST(WorkQueue, TheFirstFailureInOrderIsReportedAndLaterJobsAreDropped) {
     EXPECT_FALSE(laterRan);
 }
 
+// Idle work runs a step at a time while no job waits, never beside a job of
+// the one thread, keeps the jobs' order, and ends when it says it is done.
+TEST(WorkQueue, IdleStepsRunBetweenJobsUntilTheyAreDone) {
+    std::atomic<int> steps{0};
+    std::atomic<bool> inJob{false}, overlapped{false};
+    std::vector<int> order;
+    WorkQueue queue(1, 2, "test-idle", [&] {
+        if (inJob) overlapped = true;
+        std::this_thread::sleep_for(100us);
+        return ++steps < 40;
+    });
+    std::string error;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(queue.Submit(
+            [&, i](std::string&) {
+                inJob = true;
+                order.push_back(i);
+                std::this_thread::sleep_for(50us);
+                inJob = false;
+                return true;
+            },
+            error));
+        std::this_thread::sleep_for(300us);  // a gap for idle steps
+    }
+    ASSERT_TRUE(queue.Wait(error)) << error;
+    for (auto waited = 0ms; steps < 40 && waited < 5s; waited += 1ms) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(steps.load(), 40) << "the idle work stopped before it was done, or ran on after";
+    EXPECT_FALSE(overlapped);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[size_t(i)], i);
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(steps.load(), 40) << "idle work ran after it said it was done";
+}
+
 }  // namespace
