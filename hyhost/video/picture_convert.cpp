@@ -96,6 +96,16 @@ AVFrame* newPicture(int format, int width, int height) {
     return f;
 }
 
+// Whether the first bytes of each of the first rows of a plane are the
+// same in two pictures (their padding aside).
+bool samePlane(const AVFrame* a, const AVFrame* b, int plane, int bytes, int rows) {
+    for (int y = 0; y < rows; ++y)
+        if (std::memcmp(a->data[plane] + ptrdiff_t(y) * a->linesize[plane],
+                        b->data[plane] + ptrdiff_t(y) * b->linesize[plane], size_t(bytes)) != 0)
+            return false;
+    return true;
+}
+
 // Every byte of every plane's rows (padding too) from splitmix64: every
 // value, no pattern, the same each time.
 void FillWithNoise(AVFrame* frame) {
@@ -174,7 +184,6 @@ bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int d
 
 bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
     if (!Prepare(src->format, src->width, src->height, dst->format, dst->width, dst->height)) return false;
-    const bool turnRound = turnRound_;
     if (ownYuv420_) {
         // Bands of colour rows on a few threads: a 1080p frame is 1.4 ms of
         // work on one.
@@ -183,7 +192,7 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         });
         return true;
     }
-    if (!turnRound) return sws_scale_frame(context_, dst, src) >= 0;
+    if (!turnRound_) return sws_scale_frame(context_, dst, src) >= 0;
     if (banded_) return unitContexts_.empty() ? convertInBands(src, dst) : convertUnits(src, dst);
     dst->format = AV_PIX_FMT_BGRA;
     const bool ok = sws_scale_frame(context_, dst, src) >= 0;
@@ -271,10 +280,8 @@ void PictureConverter::setUpUnits(int format, int width, int height) {
         FillWithNoise(frames[0]);
         unitContexts_.swap(contexts);
         unitTops_ = tops;
-        agree = convertInBands(frames[0], frames[1]) && convertUnits(frames[0], frames[2]);
-        for (int y = 0; agree && y < height; ++y)
-            agree = std::memcmp(frames[1]->data[0] + ptrdiff_t(y) * frames[1]->linesize[0],
-                                frames[2]->data[0] + ptrdiff_t(y) * frames[2]->linesize[0], size_t(width) * 4) == 0;
+        agree = convertInBands(frames[0], frames[1]) && convertUnits(frames[0], frames[2]) &&
+                samePlane(frames[1], frames[2], 0, width * 4, height);
         if (!agree) unitContexts_.swap(contexts);
     }
     for (AVFrame*& f : frames) av_frame_free(&f);
@@ -292,12 +299,8 @@ bool PictureConverter::ownYuv420Agrees(int width, int height) {
         FillWithNoise(frames[0]);
         agree = sws_scale_frame(context_, frames[1], frames[0]) >= 0;
         yuv420_.Convert(frames[0]->data[0], frames[0]->linesize[0], frames[2]->data, frames[2]->linesize);
-        for (int p = 0; agree && p < 3; ++p) {
-            const int w = p ? width / 2 : width, h = p ? height / 2 : height;
-            for (int y = 0; agree && y < h; ++y)
-                agree = std::memcmp(frames[1]->data[p] + ptrdiff_t(y) * frames[1]->linesize[p],
-                                    frames[2]->data[p] + ptrdiff_t(y) * frames[2]->linesize[p], size_t(w)) == 0;
-        }
+        for (int p = 0; agree && p < 3; ++p)
+            agree = samePlane(frames[1], frames[2], p, p ? width / 2 : width, p ? height / 2 : height);
     }
     for (AVFrame*& f : frames) av_frame_free(&f);
     return agree;
