@@ -114,6 +114,7 @@ private:
     };
 
     void run() {
+        output_.PrepareFrames();  // while the plug-in waits for its first frame
         while (true) {
             Job job;
             {

@@ -92,6 +92,8 @@ public:
 
     bool Open(const OutputSettings& settings, std::string& error) {
         target_ = settings.path;
+        imageWidth_ = settings.width;
+        imageHeight_ = settings.height;
         if (!CheckOutputFolder(target_, error)) return false;
         const AVOutputFormat* of = av_guess_format(nullptr, target_.c_str(), nullptr);
         if (!of) {
@@ -144,6 +146,11 @@ public:
         if (layAhead_) layOut = [this] { return layAhead_->Step(writtenEnd_); };
         writer_ = std::make_unique<WorkQueue>(1, 4, "hyhost-write", std::move(layOut));
         return packet_ != nullptr;
+    }
+
+    void PrepareFrames() override {
+        converter_.Prepare(AV_PIX_FMT_ARGB, imageWidth_, imageHeight_, video_->pix_fmt, video_->width, video_->height);
+        writablePicture();
     }
 
     bool WriteFrame(GWorldPtr image, const std::vector<float>& audio, std::string& error) override {
@@ -507,6 +514,7 @@ private:
     AVFrame* sound_ = nullptr;
     AVPacket* packet_ = nullptr;
     PictureConverter converter_{PictureConverter::For::Encoder};
+    int imageWidth_ = 0, imageHeight_ = 0;  // the rendered images'
     SwrContext* swr_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
     bool rawStraight_ = false;  // raw video pictures are their packets

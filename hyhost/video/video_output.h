@@ -35,6 +35,10 @@ public:
     virtual ~VideoOutput() = default;  // an unfinished output is removed
     // One frame: the image (bytes alpha, red, green, blue) and its sound.
     virtual bool WriteFrame(GWorldPtr image, const std::vector<float>& audio, std::string& error) = 0;
+    // Sets up what the first frame's conversion takes (some 20 ms at 1080p),
+    // on the thread that then writes the frames, while the first frame is
+    // still being made. WriteFrame does it otherwise.
+    virtual void PrepareFrames() {}
     // Flushes, closes and renames into place.
     virtual bool Finish(std::string& error) = 0;
 };
