@@ -207,6 +207,13 @@ int RunRenderJob(RenderJob& job) {
     const HostSettings& hs = job.host;
     const ClipInfo& clip = job.source->Info();
     FrameSupplier frames(*job.source, job.reopen);
+    // A range is made as the whole render makes those frames: the plug-in
+    // sees the whole render's start and length, and only their calls.
+    const int64_t first = FirstMadeFrame(hs);
+    const int64_t made = MadeFrames(hs);
+    // The decoder's threads take some 30 ms to hand out their first frame:
+    // they start now, while the plug-in describes itself and the output opens.
+    frames.StartReadAhead(hs.start + first, made, hs.width, hs.height);
     HostSession session(job.entry, &frames);
     ApplyHostSettings(hs, session);
 
@@ -227,11 +234,6 @@ int RunRenderJob(RenderJob& job) {
         return kExitBadOutput;
     }
     EncoderThread encoder(*output);
-    // A range is made as the whole render makes those frames: the plug-in
-    // sees the whole render's start and length, and only their calls.
-    const int64_t first = FirstMadeFrame(hs);
-    const int64_t made = MadeFrames(hs);
-    frames.StartReadAhead(hs.start + first, made, hs.width, hs.height);
 
     const auto started = Clock::now();
     std::chrono::duration<double> inFrames{0};
