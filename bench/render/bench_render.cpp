@@ -111,6 +111,10 @@ Setup& TheSetup() {
         const std::string prefs = "env XDG_CONFIG_HOME=" + Quote(setup.prefs.string()) + " " +
                                   Quote(kBin + "/zorprefs") +
                                   " set --slider 1=80 --rect 0.25,0.75,0.25,0.75 >/dev/null 2>&1";
+        // Every hyhost run reads these settings. They are set in this
+        // process's environment, so that each run starts hyhost straight
+        // from the shell, as each ffmpeg run starts, not through env.
+        setenv("XDG_CONFIG_HOME", setup.prefs.c_str(), 1);
         if (RunMeasured(prefs).ok) {
             setup.sliders[0] = 80;
             setup.rel[0] = setup.rel[2] = 0.25;
@@ -150,7 +154,7 @@ std::string Ffmpeg(const Setup& s, const std::string& pixelFormat, const std::st
 }
 
 std::string Hyhost(const Setup& s, const std::string& args, const fs::path& err) {
-    return "env XDG_CONFIG_HOME=" + Quote(s.prefs.string()) + " " + Quote(kBin + "/hyhost") + " render " +
+    return Quote(kBin + "/hyhost") + " render " +
            Quote(s.clip.string()) + " " + args + " --stats 2>" + Quote(err.string());
 }
 
