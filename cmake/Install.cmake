@@ -1,6 +1,7 @@
 # The install: cmake --install BUILD --prefix P lays out
 #   bin/                         hyhost, zorprefs, resdump, rescompile
-#   lib/                         libzorplatform.so.MAJOR
+#   lib/                         libzorplatform.so.MAJOR and its window
+#                                backend, libzorplatform-sdl.so.MAJOR
 #   lib/zorvane/                 Zorvane.bundle, ToolkitGallery.bundle
 #   lib/frei0r-1/zorvane.so      the frei0r filter (where FFmpeg, MLT and
 #                                GStreamer look for frei0r filters)
@@ -35,10 +36,13 @@ foreach(command IN LISTS ZOR_INSTALLED_COMMANDS)
 endforeach()
 install(TARGETS ${ZOR_INSTALLED_COMMANDS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Every program and library the install holds, for the package's dependencies.
-set(ZOR_INSTALLED_BINARIES ${ZOR_INSTALLED_COMMANDS} zorplatform zor)
+set(ZOR_INSTALLED_BINARIES ${ZOR_INSTALLED_COMMANDS} zorplatform zorplatform_sdl zor)
 # The runtime library and its soname link; the bare .so link is for
 # programs built against the platform and is not installed with it.
 install(TARGETS zorplatform LIBRARY DESTINATION ${ZOR_INSTALL_LIBDIR} NAMELINK_SKIP)
+# The window backend, which the library loads from its own folder.
+zor_install_rpath(zorplatform_sdl ${ZOR_INSTALL_LIBDIR})
+install(TARGETS zorplatform_sdl LIBRARY DESTINATION ${ZOR_INSTALL_LIBDIR})
 
 # The bundles as the build makes them, with the plug-in's library installed
 # as a target so that its RUNPATH is rewritten.

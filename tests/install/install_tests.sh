@@ -46,7 +46,7 @@ check_runpaths() {
 # The install must hold these, each where the others look for it.
 expected_files=(
   bin/hyhost bin/zorprefs bin/resdump bin/rescompile
-  lib/libzorplatform.so.3
+  lib/libzorplatform.so.3 lib/libzorplatform-sdl.so.3
   lib/zorvane/Zorvane.bundle/Contents/Info.plist
   lib/zorvane/Zorvane.bundle/Contents/Linux/zor.so
   lib/zorvane/Zorvane.bundle/Contents/Resources/zor.rsrc
@@ -96,6 +96,11 @@ moved_install() {
   [ "$(frames_of "$work/out.mp4")" = 12 ] || fail "the moved hyhost's render does not hold 12 frames"
   clean_env "$root/bin/hyhost" thumbnail -o "$work/thumb.png" >/dev/null 2>&1 ||
     fail "the moved hyhost cannot write a thumbnail"
+  # The window backend is loaded from beside the library: asked for SDL's
+  # offscreen driver with no script, it is the backend that refuses.
+  clean_env SDL_VIDEODRIVER=offscreen "$root/bin/hyhost" gallery --ui window >"$work/window.txt" 2>&1 || true
+  grep -q 'shows no window' "$work/window.txt" ||
+    fail "the moved hyhost cannot load its window backend: $(cat "$work/window.txt")"
   clean_env "$root/bin/resdump" --brief "$root/lib/zorvane/Zorvane.bundle/Contents/Resources/zor.rsrc" >/dev/null ||
     fail "the moved resdump cannot read the bundle's resources"
 

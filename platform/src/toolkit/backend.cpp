@@ -1,20 +1,48 @@
 // backend.cpp - choosing the display backend; the headless backend, which
-// plays a script and keeps windows in memory; screenshots.
+// plays a script and keeps windows in memory; screenshots; loading the
+// window backend's module.
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "Script.h"
 #include "platform/Backend.h"
 #include "platform/PNGFile.h"
 
-namespace toolkit {
-// The SDL2 backend (backend_sdl.cpp).
-bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& screenshotDir,
-                     const std::string& scriptName, ToolkitBackend* out, std::string* error);
-}  // namespace toolkit
-
 namespace {
+
+// The SDL2 backend (backend_sdl.cpp), a module beside this library.
+using StartSDLBackend = bool (*)(const std::deque<toolkit::ScriptStep>* script, const std::string& screenshotDir,
+                                 const std::string& scriptName, ToolkitBackend* out, std::string* error);
+
+StartSDLBackend sdlBackend(std::string* error) {
+    static std::once_flag once;
+    static StartSDLBackend start = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        Dl_info self{};
+        if (!dladdr(reinterpret_cast<void*>(&StartToolkitBackend), &self) || !self.dli_fname) {
+            failure = "cannot tell where the platform library is, to load its window backend";
+            return;
+        }
+        const std::string module =
+            (std::filesystem::path(self.dli_fname).parent_path() / ZOR_SDL_BACKEND_MODULE).string();
+        void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            failure = std::string("cannot load the window backend: ") + (why ? why : module.c_str());
+            return;
+        }
+        start = reinterpret_cast<StartSDLBackend>(dlsym(handle, "ZorStartSDLBackend"));
+        if (!start) failure = "the window backend " + module + " has no entry point";
+    });
+    if (!start && error) *error = failure;
+    return start;
+}
 
 toolkit::ScriptPlayer gHeadlessScript;
 
@@ -77,8 +105,8 @@ bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* erro
     ToolkitBackend next = kHeadless;
     if (options.ui == "window") {
         const bool scripted = !options.scriptPath.empty() || !options.scriptText.empty();
-        if (!toolkit::StartSDLBackend(scripted ? &steps : nullptr, options.screenshotDir, scriptName(options), &next,
-                                      &why)) {
+        const StartSDLBackend start = sdlBackend(&why);
+        if (!start || !start(scripted ? &steps : nullptr, options.screenshotDir, scriptName(options), &next, &why)) {
             if (error) *error = why;
             return false;
         }

@@ -346,8 +346,12 @@ bool openDisplay(const char* asked, std::string* driver, std::string* error) {
 
 }  // namespace
 
-bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& screenshotDir,
-                     const std::string& scriptName, ToolkitBackend* out, std::string* error) {
+}  // namespace toolkit
+
+// The module's one entry point, looked up by name (backend.cpp).
+extern "C" bool ZorStartSDLBackend(const std::deque<toolkit::ScriptStep>* script, const std::string& screenshotDir,
+                                   const std::string& scriptName, ToolkitBackend* out, std::string* error) {
+    using namespace toolkit;
     // Ctrl-C in the terminal ends the host as it always does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -382,5 +386,3 @@ bool StartSDLBackend(const std::deque<ScriptStep>* script, const std::string& sc
                           script ? PresentScriptedAlert : PresentAlertInWindow, screenshot, screenSize};
     return true;
 }
-
-}  // namespace toolkit
