@@ -77,7 +77,6 @@ int RunRender(int argc, char** argv) {
     if (!job.entry) return kExitBadBundle;
     if (!OpenTrace(options, job.host.trace)) return kExitBadOutput;
 
-    job.source = source.get();
     job.reopen = Reopener(input, job.host.input);
     job.output.path = options.Get("o");
     job.output.width = job.host.width;
@@ -91,6 +90,7 @@ int RunRender(int argc, char** argv) {
     job.output.crf = int(*crf);
     job.output.pngLevel = int(*pngLevel);
     job.output.frames = MadeFrames(job.host);
+    job.source = std::move(source);
     const int status = RunRenderJob(job);
     if (job.host.trace && job.host.trace != stderr) std::fclose(job.host.trace);
     ExitAtOnce(status);

@@ -43,6 +43,15 @@ int main(int argc, char** argv) {
     // frames, which added tens of megabytes to a render's peak; one arena
     // costs no measurable time here.
     mallopt(M_ARENA_MAX, 1);
+    // Blocks of a megabyte and more (frames, pictures, the decoder's
+    // buffers) get mappings of their own and go back to the system when
+    // freed. glibc would otherwise move its threshold up past them after the
+    // first was freed and keep them in its heap, where a render's end, which
+    // frees the clip's side beside the output's last frames, could give
+    // nothing back, and the process's exit freed all of it on the way out:
+    // 20 to 40 ms here. The big blocks are made once and reused, so the
+    // mappings cost no more page faults.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // A file size limit (ulimit -f) would end the process at the write past
     // it, leaving its temporary files behind; ignored, that write fails with
     // EFBIG, and whatever was writing fails in words and cleans up.

@@ -205,7 +205,7 @@ int64_t MadeFrames(const HostSettings& s) { return s.rangeFirst < 0 ? s.frames :
 
 int RunRenderJob(RenderJob& job) {
     const HostSettings& hs = job.host;
-    const ClipInfo& clip = job.source->Info();
+    const ClipInfo clip = job.source->Info();  // a copy: the source is freed before the end
     FrameSupplier frames(*job.source, job.reopen);
     // A range is made as the whole render makes those frames: the plug-in
     // sees the whole render's start and length, and only their calls.
@@ -280,6 +280,16 @@ int RunRenderJob(RenderJob& job) {
     session.params.frame = nullptr;
     session.Call(kPlugTerminate);
 
+    // The reading is over. The decoder and the frames read ahead, some
+    // 100 MB at 1080p, are freed beside the output's last frames rather than
+    // by the process's exit, which the render's end would wait for: freeing
+    // memory costs about a millisecond for every 5 MB here.
+    const InputReport input = frames.Report();
+    std::jthread release([&frames, source = std::move(job.source)]() mutable {
+        frames.ReleaseFrames();
+        source.reset();
+    });
+
     if (!encoder.Close() && exitCode == kExitOK) {
         std::fprintf(stderr, "hyhost: %s\n", encoder.Error().c_str());
         exitCode = kExitBadOutput;
@@ -291,7 +301,6 @@ int RunRenderJob(RenderJob& job) {
         exitCode = kExitInterrupted;
     }
     // A damaged clip fails here, before its output appears, unless allowed.
-    const InputReport input = frames.Report();
     if (exitCode == kExitOK && input.Damaged() && !hs.input.allowDamaged) {
         std::fprintf(stderr, "hyhost: %s is damaged: %s; nothing was written (--allow-damaged renders it anyway)\n",
                      clip.name.c_str(), input.DamageSummary(made).c_str());

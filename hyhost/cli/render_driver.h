@@ -35,7 +35,9 @@ struct HostSettings {
 
 struct RenderJob {
     HYPluginEntryProc entry = nullptr;
-    FrameSource* source = nullptr;
+    // The clip; the render frees it once its frames are all read, while
+    // the output is still being finished.
+    std::unique_ptr<FrameSource> source;
     std::function<std::unique_ptr<FrameSource>()> reopen;
     HostSettings host;
     OutputSettings output;

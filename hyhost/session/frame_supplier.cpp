@@ -28,6 +28,21 @@ FrameSupplier::~FrameSupplier() {
     for (GWorldPtr image : spare_) DisposeGWorld(image);
 }
 
+void FrameSupplier::ReleaseFrames() {
+    stopReadAhead();
+    std::deque<Item> ready;
+    std::vector<GWorldPtr> spare;
+    std::unique_ptr<FrameSource> second;
+    {
+        std::lock_guard g(lock_);
+        ready.swap(ready_);
+        spare.swap(spare_);
+        second = std::move(randomAccess_);
+    }
+    for (Item& item : ready) DisposeGWorld(item.frame.image);
+    for (GWorldPtr image : spare) DisposeGWorld(image);
+}
+
 void FrameSupplier::Recycle(GWorldPtr image) {
     if (!image) return;
     std::lock_guard g(lock_);

@@ -41,6 +41,10 @@ public:
     // What reading the clip met, from every reader. Ends the read-ahead:
     // for when no more frames are to be asked.
     InputReport Report();
+    // After Report: frees the frames read ahead and kept for reuse, and the
+    // second reader. The source itself may go after it; frames given back
+    // later are still taken and freed with the supplier.
+    void ReleaseFrames();
 
 private:
     struct Item {
