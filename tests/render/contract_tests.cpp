@@ -126,4 +126,23 @@ TEST(ContractCheck, FramesKeptAfterTheButtonAreTheHostsWhenTheSessionEnds) {
     DisposeGWorld(gOwnImage);
 }
 
+// A render frees its clip once every frame is read, before its session
+// ends: a frame the plug-in still holds stays good, and goes back to the
+// supplier and away with it, after the clip is gone.
+TEST(FrameSupplier, TheClipGoesOnceReadWhileAFrameIsStillHeld) {
+    gMisdeed = Misdeed::KeepFrame;
+    std::unique_ptr<FrameSource> clip = MakeDefaultClip();
+    FrameSupplier frames(*clip, nullptr);
+    {
+        HostSession session(&StandInPlugin, &frames);
+        frames.StartReadAhead(0, 3, 16, 16);
+        ASSERT_EQ(session.Call(kPlugDoFrame), kPluginOK);
+        session.Call(kPlugTerminate);
+        frames.Report();
+        frames.ReleaseFrames();
+        clip.reset();
+    }
+    gMisdeed = Misdeed::None;
+}
+
 }  // namespace
