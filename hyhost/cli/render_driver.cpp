@@ -2,6 +2,7 @@
 // of the plug-in's side of the contract afterwards.
 #include "render_driver.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -93,11 +94,22 @@ public:
 
     // Waits until every queued frame is written; false when one failed.
     bool Close() {
-        {
-            std::lock_guard g(lock_);
-            closing_ = true;
-            changed_.notify_all();
+        std::unique_lock g(lock_);
+        closing_ = true;
+        changed_.notify_all();
+        // The images come back as their frames are converted, and no frame
+        // is to come: each is freed then, beside the writing of the last
+        // frames, rather than by the process's exit.
+        while (!finished_) {
+            changed_.wait(g, [&] { return finished_ || !free_.empty(); });
+            std::deque<GWorldPtr> back;
+            back.swap(free_);
+            g.unlock();
+            for (GWorldPtr image : back) DisposeGWorld(image);
+            g.lock();
         }
+        g.unlock();
+        PlatformFreeKeptPixels();  // and what the platform kept of images disposed of
         if (worker_.joinable()) worker_.join();
         return !failed_;
     }
@@ -120,7 +132,11 @@ private:
             {
                 std::unique_lock g(lock_);
                 changed_.wait(g, [&] { return !queue_.empty() || closing_; });
-                if (queue_.empty()) return;
+                if (queue_.empty()) {
+                    finished_ = true;
+                    changed_.notify_all();
+                    return;
+                }
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
@@ -143,6 +159,7 @@ private:
     std::deque<GWorldPtr> free_;
     int inFlight_ = 0;
     bool closing_ = false;
+    bool finished_ = false;  // the worker has written its last frame
     bool failed_ = false;
     std::string error_;
     std::thread worker_;  // last: starts when the rest is ready
@@ -283,11 +300,14 @@ int RunRenderJob(RenderJob& job) {
     // The reading is over. The decoder and the frames read ahead, some
     // 100 MB at 1080p, are freed beside the output's last frames rather than
     // by the process's exit, which the render's end would wait for: freeing
-    // memory costs about a millisecond for every 5 MB here.
+    // memory costs about a millisecond for every 5 MB here. The C library's
+    // heap then gives back what it holds free (some 50 MB of the decoder's
+    // smaller blocks); the output's threads make few allocations by then.
     const InputReport input = frames.Report();
     std::jthread release([&frames, source = std::move(job.source)]() mutable {
         frames.ReleaseFrames();
         source.reset();
+        malloc_trim(0);
     });
 
     if (!encoder.Close() && exitCode == kExitOK) {

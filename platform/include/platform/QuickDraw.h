@@ -108,6 +108,11 @@ void GetFontInfo(FontInfo* info);
 // same image (a new one can come at the same address).
 uint64_t PlatformImageSerial(GWorldPtr image);
 
+// Frees the pixels kept from disposed offscreen images for the next ones
+// of their size: for a host whose work is over (a render's end), so that
+// the process's exit need not free them.
+void PlatformFreeKeptPixels();
+
 // Fault injection for tests: the next NewGWorld calls, after `skip`
 // successful ones, fail with `error` (count calls; -1 for all further).
 void PlatformTestFailNewGWorld(int skip, int count, OSErr error);

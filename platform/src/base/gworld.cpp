@@ -79,6 +79,15 @@ public:
         held_ += bytes;
     }
 
+    void clear() {
+        std::vector<Block> blocks;
+        {
+            std::lock_guard guard(lock_);
+            blocks.swap(blocks_);
+            held_ = 0;
+        }
+    }  // freed here, outside the lock
+
 private:
     struct Block {
         PixelStorage pixels;
@@ -165,6 +174,8 @@ void ZeroPendingPixels(OpaqueGrafPort* port) {
 }
 
 }  // namespace platform
+
+void PlatformFreeKeptPixels() { pixelPool().clear(); }
 
 void PlatformTestFailNewGWorld(int skip, int count, OSErr error) {
     gFailSkip = skip;
