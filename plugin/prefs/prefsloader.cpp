@@ -39,6 +39,17 @@ bool keepAside(const std::string& path, std::string& keptAs) {
     return false;
 }
 
+// Whether the stored record holds these bytes under this name.
+bool sameRecord(Handle stored, Handle record, ConstStr255Param name) {
+    const Size size = GetHandleSize(record);
+    if (GetHandleSize(stored) != size || std::memcmp(*stored, *record, size_t(size)) != 0) return false;
+    int16_t id = 0;
+    ResType type = 0;
+    Str255 storedName;
+    GetResInfo(stored, &id, &type, storedName);
+    return std::memcmp(storedName, name, size_t(name[0]) + 1) == 0;
+}
+
 }  // namespace
 
 PrefsFileLock::PrefsFileLock() {
@@ -143,13 +154,6 @@ Boolean SaveConfigTo(const FSSpec& thePrefsFile, pluginDataPtr theConfig) {
     PrefsFileLock lock(thePrefsFile);
     const int16_t refNum = openPrefs(thePrefsFile);
     if (refNum < 0) return false;
-    // The old record is taken out and the new one put in before the file is
-    // written once: a write in between would leave a file with no record at
-    // all if the process died there.
-    if (Handle old = Get1Resource(cPrefsType, cPrefsResID)) {
-        RemoveResource(old);
-        DisposeHandle(old);
-    }
     Handle record = NewHandleClear(Size(cConfigSaveSize));
     if (!record || !Config2Save(theConfig, record)) {
         DisposeHandle(record);
@@ -158,6 +162,20 @@ Boolean SaveConfigTo(const FSSpec& thePrefsFile, pluginDataPtr theConfig) {
     }
     Str255 name;
     PStrFromC(name, cPrefsResName);
+    // The old record is taken out and the new one put in before the file is
+    // written once: a write in between would leave a file with no record at
+    // all if the process died there. A record that already holds these very
+    // settings is left as it is, and the file is not written again: every
+    // start of the plug-in saves what it read (two flushes to the disk).
+    if (Handle old = Get1Resource(cPrefsType, cPrefsResID)) {
+        if (sameRecord(old, record, name)) {
+            DisposeHandle(record);
+            CloseResFile(refNum);
+            return true;
+        }
+        RemoveResource(old);
+        DisposeHandle(old);
+    }
     AddResource(record, cPrefsType, cPrefsResID, name);
     if (ResError() != noErr) {  // a read-only file: the record stays ours
         DisposeHandle(record);

@@ -3,6 +3,7 @@
 // is killed part way.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,6 +265,31 @@ TEST(PrefsStartUp, OthersResourcesSurviveAndSavingNeedsTheFile) {
         EXPECT_FALSE(SaveConfig(&d));
         EXPECT_EQ(ReadBytes(folder.file()), bytes);
     }
+}
+
+// Every start of the plug-in saves what it read: the same settings leave
+// the file as it is (no new file put in its place, no flush to the disk),
+// other settings replace it.
+TEST(PrefsStartUp, SavingTheSameSettingsLeavesTheFileAlone) {
+    PrefsFolder folder;
+    WritePrefs(folder.file(), RecordBytes(Defaults()));
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(folder.file().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    pluginDataRec c = Defaults();
+    ASSERT_TRUE(SaveConfig(&c));
+    EXPECT_EQ(inode(), first) << "the same settings were written again";
+    pluginDataRec started{};
+    InitPluginData(&started);
+    EXPECT_EQ(inode(), first) << "a start wrote back what it read";
+    c = Edited();
+    ASSERT_TRUE(SaveConfig(&c));
+    EXPECT_NE(inode(), first);
+    pluginDataRec back = Defaults();
+    ASSERT_TRUE(ReadConfig(&back));
+    EXPECT_TRUE(SameStoredSettings(back, c));
 }
 
 TEST(PrefsStartUp, NoPreferencesFolderMeansNothingIsWritten) {
