@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     // frees the clip's side beside the output's last frames, could give
     // nothing back, and the process's exit freed all of it on the way out:
     // 20 to 40 ms here. The big blocks are made once and reused, so the
-    // mappings cost no more page faults.
+    // mappings add few page faults (some 5% more in a 1080p render).
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // A file size limit (ulimit -f) would end the process at the write past
     // it, leaving its temporary files behind; ignored, that write fails with
