@@ -2,8 +2,6 @@
 // a temporary file beside the target and put in its place at the end.
 #include "video_output.h"
 
-#include "file_lay_ahead.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "file_lay_ahead.h"
 #include "picture_convert.h"
 #include "platform/TemporaryFile.h"
 #include "png_sequence.h"
