@@ -24,8 +24,8 @@ std::string scratchFile() {
         const int fd = memfd_create("fuzz-layout", 0);
         if (fd < 0) std::abort();
         static const EventTypeSpec kDraw[] = {{kEventClassControl, kEventControlDraw}};
-        for (const char* id : {"net.kelzo.clip", "net.kelzo.color",
-                               "net.kelzo.toolkitgallery.tracker"}) {
+        for (const char* id :
+             {"net.kelzo.clip", "net.kelzo.color", "net.kelzo.toolkitgallery.tracker"}) {
             CFStringRef s = CFStringCreateWithCString(nullptr, id, kCFStringEncodingUTF8);
             RegisterToolboxObjectClass(s, nullptr, 1, kDraw, drawNothing, nullptr, nullptr);
             CFRelease(s);
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // The window names are in the file; try the ones the project uses and a few others.
-    for (const char* name : {"w", "about", "gallery", "configNTSC", "configPAL", "configHD", "probe"}) {
+    for (const char* name :
+         {"w", "about", "gallery", "configNTSC", "configPAL", "configHD", "probe"}) {
         CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
         WindowRef w = nullptr;
         if (CreateWindowFromNib(nib, s, &w) == noErr) {

@@ -10,7 +10,8 @@
 namespace {
 
 bool Same(const platform::ResourceFileContents& a, const platform::ResourceFileContents& b) {
-    if (a.fileType != b.fileType || a.creator != b.creator || a.resources.size() != b.resources.size())
+    if (a.fileType != b.fileType || a.creator != b.creator ||
+        a.resources.size() != b.resources.size())
         return false;
     for (size_t i = 0; i < a.resources.size(); ++i) {
         const auto &x = a.resources[i], &y = b.resources[i];
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> written;
     if (!platform::SerializeResourceFile(contents, written)) std::abort();
     platform::ResourceFileContents again;
-    if (!platform::ParseResourceFile(written.data(), written.size(), again) || !Same(contents, again))
+    if (!platform::ParseResourceFile(written.data(), written.size(), again) ||
+        !Same(contents, again))
         std::abort();
     return 0;
 }

@@ -62,7 +62,9 @@ extern "C" {
 #endif
 
 /* Interface version of this header; the plug-in needs 4 or later. */
-enum { kHYPluginInterfaceVersion = 4 };
+enum {
+    kHYPluginInterfaceVersion = 4
+};
 
 /* Selectors (HYPluginSelector). */
 typedef uint8_t HYPluginSelector;
@@ -87,10 +89,15 @@ enum {
 
 /* Frame quality (HYRefDVQuality). */
 typedef int16_t HYRefDVQuality;
-enum { kDVLowQuality = 0, kDVHighQuality = 1 };
+enum {
+    kDVLowQuality = 0,
+    kDVHighQuality = 1
+};
 
 /* Plug-in types. */
-enum { kPluginFilterType = 105 };
+enum {
+    kPluginFilterType = 105
+};
 
 typedef struct OpaqueHYPluginInstance* HYPluginInstance;
 typedef struct OpaqueHYFrameCookie* HYFrameCookie;
@@ -111,25 +118,22 @@ typedef struct HYProcs {
        until ReleaseFrame(instance, *outCookie). A request that fails sets
        *outImage and *outCookie nil; the plug-in may still release the nil
        cookie, which the host answers with kPluginOK. */
-    HYPluginResult (*GetFrame)(HYPluginInstance instance, int32_t frameNumber,
-                               GWorldPtr* outImage, int16_t width, int16_t height,
-                               HYRefDVQuality quality, int16_t* outVolume,
-                               HYFrameCookie* outCookie);
+    HYPluginResult (*GetFrame)(HYPluginInstance instance, int32_t frameNumber, GWorldPtr* outImage,
+                               int16_t width, int16_t height, HYRefDVQuality quality,
+                               int16_t* outVolume, HYFrameCookie* outCookie);
     /* A cookie the host never gave (or gave back already) is answered
        with kPluginBadParams, and nothing is released. */
     HYPluginResult (*ReleaseFrame)(HYPluginInstance instance, HYFrameCookie cookie);
     /* *outInfo may be left nil; a record given is handed back with
        ReleaseFilterInfo. */
-    HYPluginResult (*GetFilterInfo)(HYPluginInstance instance,
-                                    HYPluginFilterInfo** outInfo);
+    HYPluginResult (*GetFilterInfo)(HYPluginInstance instance, HYPluginFilterInfo** outInfo);
     void (*ReleaseFilterInfo)(HYPluginInstance instance, HYPluginFilterInfo* info);
     /* source drawn over destination, srcRect scaled to dstRect, with
        opacity 0 (destination kept) to 255 (source shown). */
-    HYPluginResult (*Blit)(PixMapHandle source, PixMapHandle destination,
-                           const Rect* srcRect, const Rect* dstRect, int16_t opacity);
+    HYPluginResult (*Blit)(PixMapHandle source, PixMapHandle destination, const Rect* srcRect,
+                           const Rect* dstRect, int16_t opacity);
     /* The frame's audio enters the output at level / 256. */
-    HYPluginResult (*MixAudio)(HYPluginInstance instance, HYFrameCookie cookie,
-                               int32_t level);
+    HYPluginResult (*MixAudio)(HYPluginInstance instance, HYFrameCookie cookie, int32_t level);
 } HYProcs;
 
 /* Description records, filled by kPlugGetInfo. Texts are zero-terminated. */

@@ -38,12 +38,15 @@ constexpr relRect kEffectRect{0.25, 0.75, 0.25, 0.75};
 bool registerBundle() {
     const std::string path =
         (std::filesystem::canonical("/proc/self/exe").parent_path() / "Zorvane.bundle").string();
-    CFStringRef pathString = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+    CFStringRef pathString =
+        CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
     CFRelease(url);
     CFRelease(pathString);
-    if (!bundle) std::fprintf(stderr, "bench_dialog: cannot open %s: %s\n", path.c_str(), CFBundleLastError());
+    if (!bundle)
+        std::fprintf(stderr, "bench_dialog: cannot open %s: %s\n", path.c_str(),
+                     CFBundleLastError());
     return bundle != nullptr;
 }
 
@@ -141,7 +144,8 @@ void BM_SliderStepHD(benchmark::State& state) {
 void BM_SliderStepHDShownInSDLWindow(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
-        return state.SkipWithError("no display: run under xvfb-run -a to time the step shown in an SDL window");
+        return state.SkipWithError(
+            "no display: run under xvfb-run -a to time the step shown in an SDL window");
     ToolkitBackendOptions backend;
     backend.ui = "window";
     OpenWindow window(backend);
@@ -149,7 +153,8 @@ void BM_SliderStepHDShownInSDLWindow(benchmark::State& state) {
     int64_t step = 0;
     for (auto _ : state) {
         window.Step(dragValue(step++));
-        toolkit::PresentDirtyWindows();  // what the window backend does before it waits for the mouse
+        toolkit::
+            PresentDirtyWindows();  // what the window backend does before it waits for the mouse
     }
 }
 

@@ -51,7 +51,8 @@ Scene& scene() {
 
 void drawHandles(const Rect& r) {
     PenMode(srcOr);
-    const Point corners[4] = {{r.top, r.left}, {r.top, r.right}, {r.bottom, r.left}, {r.bottom, r.right}};
+    const Point corners[4] = {
+        {r.top, r.left}, {r.top, r.right}, {r.bottom, r.left}, {r.bottom, r.right}};
     for (const Point& c : corners) {
         Rect square{int16_t(c.v - 6), int16_t(c.h - 6), int16_t(c.v + 6), int16_t(c.h + 6)};
         const RGBColor* rings[3] = {&kBlack, &kWhite, &kBlack};
@@ -73,8 +74,8 @@ void BM_PreviewRedraw(benchmark::State& state) {
     for (auto _ : state) {
         RGBBackColor(&kWhite);
         RGBForeColor(&kBlack);
-        CopyBits(GetPortBitMapForCopyBits(s.frame), GetPortBitMapForCopyBits(s.window), &kFrameBounds,
-                 &kPreview, srcCopy, nullptr);
+        CopyBits(GetPortBitMapForCopyBits(s.frame), GetPortBitMapForCopyBits(s.window),
+                 &kFrameBounds, &kPreview, srcCopy, nullptr);
         ClipRect(&kPreview);
         RGBForeColor(&kRed);
         FrameRect(&effect);
@@ -92,8 +93,8 @@ BENCHMARK(BM_PreviewRedraw)->Unit(benchmark::kMicrosecond);
 void BM_ScaledCopyOnly(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) {
-        CopyBits(GetPortBitMapForCopyBits(s.frame), GetPortBitMapForCopyBits(s.window), &kFrameBounds,
-                 &kPreview, srcCopy, nullptr);
+        CopyBits(GetPortBitMapForCopyBits(s.frame), GetPortBitMapForCopyBits(s.window),
+                 &kFrameBounds, &kPreview, srcCopy, nullptr);
         benchmark::ClobberMemory();
     }
 }
@@ -117,8 +118,8 @@ void BM_ReferenceSameSizeCopy(benchmark::State& state) {
     Scene& s = scene();
     const Rect src{0, 0, 240, 360};
     for (auto _ : state) {
-        CopyBits(GetPortBitMapForCopyBits(s.frame), GetPortBitMapForCopyBits(s.window), &src, &kPreview,
-                 srcCopy, nullptr);
+        CopyBits(GetPortBitMapForCopyBits(s.frame), GetPortBitMapForCopyBits(s.window), &src,
+                 &kPreview, srcCopy, nullptr);
         benchmark::ClobberMemory();
     }
 }

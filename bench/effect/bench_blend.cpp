@@ -80,7 +80,11 @@ void BM_Memcpy(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Blit)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlitBands)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlitBands)
+    ->Args({1920, 1080})
+    ->Args({960, 540})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BlendLaw)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
@@ -93,12 +97,16 @@ int main(int argc, char** argv) {
         const double blit = reporter.times[std::string("BM_Blit/") + size];
         const double law = reporter.times[std::string("BM_BlendLaw/") + size];
         if (blit > 0 && law > 0 && copy > 0)
-            std::printf("from %-9s to 1920x1080: Blit %.3f ms, %.2fx the memcpy; the law pixel by pixel %.2fx the Blit\n",
-                        size, blit, blit / copy, law / blit);
+            std::printf(
+                "from %-9s to 1920x1080: Blit %.3f ms, %.2fx the memcpy; the law pixel by pixel "
+                "%.2fx the Blit\n",
+                size, blit, blit / copy, law / blit);
         const double bands = reporter.times[std::string("BM_BlitBands/") + size + "/real_time"];
         if (blit > 0 && bands > 0)
-            std::printf("from %-9s to 1920x1080: Blit in row bands %.3f ms, %.2fx as fast as on one thread\n", size,
-                        bands, blit / bands);
+            std::printf(
+                "from %-9s to 1920x1080: Blit in row bands %.3f ms, %.2fx as fast as on one "
+                "thread\n",
+                size, bands, blit / bands);
     }
     benchmark::Shutdown();
     return 0;

@@ -40,14 +40,15 @@ struct QuickHost {
 
     QuickHost() {
         current = this;
-        const size_t count = std::max<size_t>(4, kBytesInFlight / (2 * size_t(kWidth) * kHeight * 4));
+        const size_t count =
+            std::max<size_t>(4, kBytesInFlight / (2 * size_t(kWidth) * kHeight * 4));
         for (size_t i = 0; i < count; ++i) {
             frames.push_back(PatternedImage(kWidth, kHeight, int(i)));
             outputs.push_back(PatternedImage(kWidth, kHeight, int(i) + 99));
         }
         params.interfaceVersion = kHYPluginInterfaceVersion;
-        params.procs = HYProcs{&newPtrClear, &disposePtr, &getFrame, &releaseFrame,
-                               &getFilterInfo, &releaseFilterInfo, &blit, &mixAudio};
+        params.procs = HYProcs{&newPtrClear,   &disposePtr,        &getFrame, &releaseFrame,
+                               &getFilterInfo, &releaseFilterInfo, &blit,     &mixAudio};
         params.getInfo = &info;
         params.getInfo2 = &info2;
         params.getInfo3 = &info3;
@@ -84,7 +85,8 @@ QuickHost& host() {
         // The plug-in's settings from a folder of this run's own: the
         // defaults, never the user's.
         static const std::string prefs =
-            (std::filesystem::temp_directory_path() / ("zor-bench-" + std::to_string(getpid()))).string();
+            (std::filesystem::temp_directory_path() / ("zor-bench-" + std::to_string(getpid())))
+                .string();
         std::filesystem::create_directories(prefs);
         setenv("XDG_CONFIG_HOME", prefs.c_str(), 1);
         std::atexit([] { std::filesystem::remove_all(prefs); });
@@ -143,7 +145,8 @@ void BM_Memcpy(benchmark::State& state) {
     const size_t bytes = size_t(GetPixRowBytes(GetGWorldPixMap(h.frames[0]))) * kHeight;
     size_t i = 0;
     for (auto _ : state) {
-        std::memcpy(GetPixBaseAddr(GetGWorldPixMap(h.outputs[i])), GetPixBaseAddr(GetGWorldPixMap(h.frames[i])), bytes);
+        std::memcpy(GetPixBaseAddr(GetGWorldPixMap(h.outputs[i])),
+                    GetPixBaseAddr(GetGWorldPixMap(h.frames[i])), bytes);
         benchmark::ClobberMemory();
         i = (i + 1) % h.frames.size();
     }
@@ -164,8 +167,8 @@ int main(int argc, char** argv) {
     for (const char* name : {"BM_Frame", "BM_FadeFrame"}) {
         const double t = reporter.times[name];
         if (t > 0 && copy > 0 && effect > 0)
-            std::printf("%-13s %.3f ms: %.2fx the memcpy, %.2fx the bare effect\n", name + 3, t, t / copy,
-                        t / effect);
+            std::printf("%-13s %.3f ms: %.2fx the memcpy, %.2fx the bare effect\n", name + 3, t,
+                        t / copy, t / effect);
     }
     benchmark::Shutdown();
     return 0;

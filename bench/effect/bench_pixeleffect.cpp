@@ -81,7 +81,8 @@ void BM_PerPixel(benchmark::State& state) {
 
 void BM_Memcpy(benchmark::State& state) {
     runOverFrames(state, [](FrameSet& f, GWorldPtr s, GWorldPtr d) {
-        std::memcpy(GetPixBaseAddr(GetGWorldPixMap(d)), GetPixBaseAddr(GetGWorldPixMap(s)), f.bytes);
+        std::memcpy(GetPixBaseAddr(GetGWorldPixMap(d)), GetPixBaseAddr(GetGWorldPixMap(s)),
+                    f.bytes);
         benchmark::ClobberMemory();
     });
 }
@@ -100,8 +101,9 @@ int main(int argc, char** argv) {
             continue;
         }
         paths.push_back(EffectPath(p));
-        benchmark::RegisterBenchmark((std::string("BM_Effect_") + EffectPathName(EffectPath(p))).c_str(),
-                                     BM_Effect, EffectPath(p))
+        benchmark::RegisterBenchmark(
+            (std::string("BM_Effect_") + EffectPathName(EffectPath(p))).c_str(), BM_Effect,
+            EffectPath(p))
             ->Args({1920, 1080})
             ->Args({960, 540})
             ->Unit(benchmark::kMillisecond);
@@ -112,7 +114,8 @@ int main(int argc, char** argv) {
     auto row = [&](const std::string& name, const std::string& key) {
         std::printf("%-12s", name.c_str());
         for (const char* size : {"/1920/1080", "/960/540"}) {
-            const double t = reporter.times[key + size], copy = reporter.times[std::string("BM_Memcpy") + size];
+            const double t = reporter.times[key + size],
+                         copy = reporter.times[std::string("BM_Memcpy") + size];
             if (t > 0 && copy > 0)
                 std::printf(" %19.3f (%5.2fx)", t, t / copy);
             else
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     };
-    for (EffectPath p : paths) row(EffectPathName(p), std::string("BM_Effect_") + EffectPathName(p));
+    for (EffectPath p : paths)
+        row(EffectPathName(p), std::string("BM_Effect_") + EffectPathName(p));
     row("per-pixel", "BM_PerPixel");
     row("memcpy", "BM_Memcpy");
     benchmark::Shutdown();

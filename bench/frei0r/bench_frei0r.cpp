@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double copy = reporter.times["BM_Memcpy"];
     std::printf("\n1920x1080, effect path %s\n", EffectPathName(CurrentEffectPath()));
-    for (const char* name : {"BM_Memcpy", "BM_BundleEffect", "BM_Frei0r/outside_fades", "BM_Frei0r/in_fade"}) {
+    for (const char* name :
+         {"BM_Memcpy", "BM_BundleEffect", "BM_Frei0r/outside_fades", "BM_Frei0r/in_fade"}) {
         const double t = reporter.times[name];
         std::printf("%-26s %8.3f ms  (%5.2fx memcpy)\n", name, t, copy > 0 ? t / copy : 0);
     }

@@ -58,7 +58,8 @@ struct Measure {
 Measure RunMeasured(const std::string& cmd) {
     Measure m;
     const std::string line = "exec " + cmd;
-    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>(line.c_str()), nullptr};
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return m;
@@ -100,9 +101,10 @@ Setup& TheSetup() {
         std::fprintf(stderr, "making a %d s 1080p clip in %s...\n", secs, setup.dir.c_str());
         const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
         const std::string make =
-            "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + size + ":rate=" + std::to_string(kFps) +
-            ":duration=" + std::to_string(secs) + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-            std::to_string(secs) + " -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -c:a aac -shortest " +
+            "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + size +
+            ":rate=" + std::to_string(kFps) + ":duration=" + std::to_string(secs) +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(secs) +
+            " -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -c:a aac -shortest " +
             Quote(setup.clip);
         if (!RunMeasured(make).ok) {
             std::fprintf(stderr, "cannot make the clip with ffmpeg\n");
@@ -131,7 +133,8 @@ Setup& TheSetup() {
 // The plug-in's per-channel rule as an FFmpeg expression, for a factor.
 std::string ChannelExpression(double factor) {
     char text[160];
-    std::snprintf(text, sizeof text, "floor((65535-min(65535,trunc((65535-256*val)*%.4f)))/256)", factor);
+    std::snprintf(text, sizeof text, "floor((65535-min(65535,trunc((65535-256*val)*%.4f)))/256)",
+                  factor);
     return text;
 }
 
@@ -139,12 +142,14 @@ std::string ChannelExpression(double factor) {
 std::string FfmpegGraph(const Setup& s, const std::string& pixelFormat) {
     const int left = int(kWidth * s.rel[0]), right = int(kWidth * s.rel[1]);
     const int top = int(kHeight * s.rel[2]), bottom = int(kHeight * s.rel[3]);
-    const double factors[3] = {(s.sliders[0] + 50) / 100.0, s.sliders[1] * 2 / 100.0, s.sliders[2] * 2 / 100.0};
+    const double factors[3] = {(s.sliders[0] + 50) / 100.0, s.sliders[1] * 2 / 100.0,
+                               s.sliders[2] * 2 / 100.0};
     std::ostringstream graph;
-    graph << "[0:v]format=bgra,split[all][part];[part]crop=" << right - left << ":" << bottom - top << ":"
-          << left << ":" << top << ",lutrgb=r='" << ChannelExpression(factors[0]) << "':g='"
-          << ChannelExpression(factors[1]) << "':b='" << ChannelExpression(factors[2]) << "'[fx];[all][fx]overlay="
-          << left << ":" << top << ":format=rgb,format=" << pixelFormat << "[v]";
+    graph << "[0:v]format=bgra,split[all][part];[part]crop=" << right - left << ":" << bottom - top
+          << ":" << left << ":" << top << ",lutrgb=r='" << ChannelExpression(factors[0]) << "':g='"
+          << ChannelExpression(factors[1]) << "':b='" << ChannelExpression(factors[2])
+          << "'[fx];[all][fx]overlay=" << left << ":" << top << ":format=rgb,format=" << pixelFormat
+          << "[v]";
     return graph.str();
 }
 
@@ -154,8 +159,8 @@ std::string Ffmpeg(const Setup& s, const std::string& pixelFormat, const std::st
 }
 
 std::string Hyhost(const Setup& s, const std::string& args, const fs::path& err) {
-    return Quote(kBin + "/hyhost") + " render " +
-           Quote(s.clip.string()) + " " + args + " --stats 2>" + Quote(err.string());
+    return Quote(kBin + "/hyhost") + " render " + Quote(s.clip.string()) + " " + args +
+           " --stats 2>" + Quote(err.string());
 }
 
 // One row of the table: a command against its reference, paired.
@@ -180,10 +185,12 @@ std::string PluginShare(const fs::path& err) {
     std::ifstream in(err);
     for (std::string line; std::getline(in, line);) {
         double ms = 0, pct = 0;
-        if (std::sscanf(line.c_str(), "hyhost: %*f s, %*f fps; the plug-in's own work %lf ms a frame, %lf%%", &ms,
+        if (std::sscanf(line.c_str(),
+                        "hyhost: %*f s, %*f fps; the plug-in's own work %lf ms a frame, %lf%%", &ms,
                         &pct) == 2) {
             char text[96];
-            std::snprintf(text, sizeof text, "plug-in %.2f ms a frame, %.0f%% of hyhost's time", ms, pct);
+            std::snprintf(text, sizeof text, "plug-in %.2f ms a frame, %.0f%% of hyhost's time", ms,
+                          pct);
             return text;
         }
     }
@@ -196,7 +203,8 @@ std::string SameFrames(const fs::path& a, const fs::path& b) {
     const fs::path sa = a.string() + ".md5", sb = b.string() + ".md5";
     auto sums = [](const fs::path& video, const fs::path& out) {
         return RunMeasured("ffmpeg -nostdin -v error -i " + Quote(video.string()) +
-                           " -map 0:v -f framemd5 - 2>/dev/null | grep -v '^#' > " + Quote(out.string()))
+                           " -map 0:v -f framemd5 - 2>/dev/null | grep -v '^#' > " +
+                           Quote(out.string()))
             .ok;
     };
     if (!sums(a, sa) || !sums(b, sb)) return "the frames could not be compared";
@@ -208,7 +216,8 @@ std::string SameFrames(const fs::path& a, const fs::path& b) {
     fs::remove(sa, ec);
     fs::remove(sb, ec);
     if (ta.str().empty()) return "the frames could not be compared";
-    return ta.str() == tb.str() ? "hyhost's frames are byte for byte ffmpeg's" : "hyhost's frames differ from ffmpeg's";
+    return ta.str() == tb.str() ? "hyhost's frames are byte for byte ffmpeg's"
+                                : "hyhost's frames differ from ffmpeg's";
 }
 
 void RunPair(benchmark::State& state, Row row, const std::function<std::string()>& ours,
@@ -238,7 +247,8 @@ void RunPair(benchmark::State& state, Row row, const std::function<std::string()
         state.SetIterationTime(a.seconds);
     }
     clean();
-    const double ratio = row.speedUp ? Median(row.theirs) / Median(row.ours) : Median(row.ours) / Median(row.theirs);
+    const double ratio =
+        row.speedUp ? Median(row.theirs) / Median(row.ours) : Median(row.ours) / Median(row.theirs);
     state.counters["ratio"] = ratio;
     state.counters["peak_MiB"] = row.oursPeak;
     state.counters["ref_peak_MiB"] = row.theirsPeak;
@@ -249,7 +259,8 @@ void RunPair(benchmark::State& state, Row row, const std::function<std::string()
 void CleanOutputs() {
     const Setup& s = TheSetup();
     std::error_code ec;
-    for (const char* name : {"hy.nut", "ff.nut", "hy.mp4", "ff.mp4", "hyseq", "ffseq"}) fs::remove_all(s.dir / name, ec);
+    for (const char* name : {"hy.nut", "ff.nut", "hy.mp4", "ff.mp4", "hyseq", "ffseq"})
+        fs::remove_all(s.dir / name, ec);
     fs::create_directories(s.dir / "hyseq", ec);
     fs::create_directories(s.dir / "ffseq", ec);
 }
@@ -258,8 +269,14 @@ void BM_RawVideo(benchmark::State& state) {
     const Setup& s = TheSetup();
     RunPair(
         state, Row{"raw video", "ffmpeg", ">= 2.5x"},
-        [&] { return Hyhost(s, "-o " + Quote((s.dir / "hy.nut").string()) + " --codec rawvideo", s.dir / "hyhost.err"); },
-        [&] { return Ffmpeg(s, "yuv420p", "-map 0:a -c:v rawvideo -b:a 160k " + Quote((s.dir / "ff.nut").string())); },
+        [&] {
+            return Hyhost(s, "-o " + Quote((s.dir / "hy.nut").string()) + " --codec rawvideo",
+                          s.dir / "hyhost.err");
+        },
+        [&] {
+            return Ffmpeg(s, "yuv420p",
+                          "-map 0:a -c:v rawvideo -b:a 160k " + Quote((s.dir / "ff.nut").string()));
+        },
         CleanOutputs, [&] { return SameFrames(s.dir / "hy.nut", s.dir / "ff.nut"); });
 }
 
@@ -268,7 +285,11 @@ void BM_H264Defaults(benchmark::State& state) {
     RunPair(
         state, Row{"H.264, each side's defaults", "ffmpeg", ""},
         [&] { return Hyhost(s, "-o " + Quote((s.dir / "hy.mp4").string()), s.dir / "hyhost.err"); },
-        [&] { return Ffmpeg(s, "yuv420p", "-map 0:a -c:v libx264 -c:a aac -b:a 160k " + Quote((s.dir / "ff.mp4").string())); },
+        [&] {
+            return Ffmpeg(
+                s, "yuv420p",
+                "-map 0:a -c:v libx264 -c:a aac -b:a 160k " + Quote((s.dir / "ff.mp4").string()));
+        },
         CleanOutputs, [&] { return SameFrames(s.dir / "hy.mp4", s.dir / "ff.mp4"); });
 }
 
@@ -278,10 +299,15 @@ void BM_PNGSequence(benchmark::State& state) {
     RunPair(
         state, Row{"PNG sequence, " + frames + " frames", "ffmpeg", ">= 1.0x"},
         [&] {
-            return Hyhost(s, "--frames " + frames + " -o " + Quote((s.dir / "hyseq" / "f_%04d.png").string()),
-                          s.dir / "hyhost.err");
+            return Hyhost(
+                s, "--frames " + frames + " -o " + Quote((s.dir / "hyseq" / "f_%04d.png").string()),
+                s.dir / "hyhost.err");
         },
-        [&] { return Ffmpeg(s, "rgba", "-frames:v " + frames + " " + Quote((s.dir / "ffseq" / "f_%04d.png").string())); },
+        [&] {
+            return Ffmpeg(
+                s, "rgba",
+                "-frames:v " + frames + " " + Quote((s.dir / "ffseq" / "f_%04d.png").string()));
+        },
         CleanOutputs,
         [&] { return SameFrames(s.dir / "hyseq" / "f_%04d.png", s.dir / "ffseq" / "f_%04d.png"); });
 }
@@ -294,36 +320,42 @@ void BM_FadesAgainstNone(benchmark::State& state) {
     RunPair(
         state, row,
         [&] {
-            return Hyhost(s, "-o " + Quote((s.dir / "hy.nut").string()) + " --codec rawvideo --fade-in " + fade +
-                                 " --fade-out " + fade,
+            return Hyhost(s,
+                          "-o " + Quote((s.dir / "hy.nut").string()) +
+                              " --codec rawvideo --fade-in " + fade + " --fade-out " + fade,
                           s.dir / "hyhost.err");
         },
         [&] {
-            return Hyhost(s, "-o " + Quote((s.dir / "ff.nut").string()) + " --codec rawvideo", s.dir / "plain.err");
+            return Hyhost(s, "-o " + Quote((s.dir / "ff.nut").string()) + " --codec rawvideo",
+                          s.dir / "plain.err");
         },
         CleanOutputs);
 }
 
 void PrintTable(int frames, int runs) {
-    std::printf("\nWhole renders, %dx%d, %d frames (the sequence %d), median of %d paired runs\n", kWidth, kHeight,
-                frames, kSequenceFrames, runs);
-    std::printf("%-30s %9s %12s %9s %8s %9s %18s %16s\n", "case", "hyhost", "reference", "ref time", "ratio",
-                "target", "peak MiB (ratio)", "CPU s (ratio)");
+    std::printf("\nWhole renders, %dx%d, %d frames (the sequence %d), median of %d paired runs\n",
+                kWidth, kHeight, frames, kSequenceFrames, runs);
+    std::printf("%-30s %9s %12s %9s %8s %9s %18s %16s\n", "case", "hyhost", "reference", "ref time",
+                "ratio", "target", "peak MiB (ratio)", "CPU s (ratio)");
     for (const Row& r : gRows) {
         const double ours = Median(r.ours), theirs = Median(r.theirs);
         const double ratio = r.speedUp ? theirs / ours : ours / theirs;
         char peak[48];
-        std::snprintf(peak, sizeof peak, "%.0f / %.0f (%.2f)", r.oursPeak, r.theirsPeak, r.oursPeak / r.theirsPeak);
+        std::snprintf(peak, sizeof peak, "%.0f / %.0f (%.2f)", r.oursPeak, r.theirsPeak,
+                      r.oursPeak / r.theirsPeak);
         const double cpu = Median(r.oursCpu), refCpu = Median(r.theirsCpu);
         char work[48];
         std::snprintf(work, sizeof work, "%.1f / %.1f (%.2f)", cpu, refCpu, cpu / refCpu);
-        std::printf("%-30s %8.2fs %12s %8.2fs %7.2fx %9s %18s %16s\n", r.name.c_str(), ours, r.reference.c_str(),
-                    theirs, ratio, r.target.c_str(), peak, work);
+        std::printf("%-30s %8.2fs %12s %8.2fs %7.2fx %9s %18s %16s\n", r.name.c_str(), ours,
+                    r.reference.c_str(), theirs, ratio, r.target.c_str(), peak, work);
     }
-    std::printf("\nratio: the reference's time / hyhost's (how many times as fast), except for the fades:\n"
-                "the time with fades / the time without. Peak memory: hyhost's / the reference's. CPU: the\n"
-                "processor time of all threads, hyhost's / the reference's, which the machine's other load\n"
-                "disturbs less than the wall-clock times.\n");
+    std::printf(
+        "\nratio: the reference's time / hyhost's (how many times as fast), except for the fades:\n"
+        "the time with fades / the time without. Peak memory: hyhost's / the reference's. CPU: "
+        "the\n"
+        "processor time of all threads, hyhost's / the reference's, which the machine's other "
+        "load\n"
+        "disturbs less than the wall-clock times.\n");
     for (const Row& r : gRows) {
         if (!r.note.empty()) std::printf("%s: %s\n", r.name.c_str(), r.note.c_str());
         if (!r.verdict.empty()) std::printf("%s: %s\n", r.name.c_str(), r.verdict.c_str());
@@ -343,7 +375,8 @@ int main(int argc, char** argv) {
         {"BM_FadesAgainstNone", BM_FadesAgainstNone},
     };
     for (const auto& [name, fn] : cases)
-        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Iterations(runs)->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(name, fn)->UseManualTime()->Iterations(runs)->Unit(
+            benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!gRows.empty()) PrintTable(TheSetup().frames, runs);

@@ -43,7 +43,8 @@ public:
         info_.frameRate = Rational{30, 1};
     }
     const ClipInfo& Info() const override { return info_; }
-    bool ReadFrame(int64_t n, GWorldPtr image, std::vector<float>& audio, std::string& error) override {
+    bool ReadFrame(int64_t n, GWorldPtr image, std::vector<float>& audio,
+                   std::string& error) override {
         if (n < 0 || n >= kFrames) {
             error = "frame " + std::to_string(n) + " is outside the generated clip";
             return false;
@@ -95,11 +96,13 @@ bool writePPM(const std::filesystem::path& file, GWorldPtr image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool askedForHelp = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    const bool askedForHelp =
+        argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
     if (askedForHelp || argc < 2 || argc > 3 || argv[1][0] == '-') {
-        std::fprintf(askedForHelp ? stdout : stderr,
-                     "usage: example-host OUTPUT_FOLDER [BUNDLE]\n"
-                     "Renders 60 generated frames through the plug-in into OUTPUT_FOLDER as PPM files.\n");
+        std::fprintf(
+            askedForHelp ? stdout : stderr,
+            "usage: example-host OUTPUT_FOLDER [BUNDLE]\n"
+            "Renders 60 generated frames through the plug-in into OUTPUT_FOLDER as PPM files.\n");
         return askedForHelp ? 0 : 2;
     }
     const std::filesystem::path folder = argv[1];

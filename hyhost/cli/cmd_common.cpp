@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include "bundle_loader.h"
-#include "platform/Sanitizers.h"
-#include "input_access.h"
 #include "commands.h"
+#include "input_access.h"
+#include "platform/Sanitizers.h"
 
 const OptionSpec kAllowProtocolsOption{
-    "allow-protocols", "LIST", "let the clip use these FFmpeg protocols: file (a playlist's local files), http,tcp..."};
+    "allow-protocols", "LIST",
+    "let the clip use these FFmpeg protocols: file (a playlist's local files), http,tcp..."};
 
 std::vector<OptionSpec> HostOptionRows() {
     return {
@@ -20,10 +21,12 @@ std::vector<OptionSpec> HostOptionRows() {
         {"frames", "N", "number of frames (default: to the clip's end)"},
         {"fade-in", "N", "fade-in length in frames, as the host's filter setting (default 0)"},
         {"fade-out", "N", "fade-out length in frames (default 0)"},
-        {"proxy", nullptr, "a proxy render: small frames may come in low quality; the plug-in mixes no sound"},
+        {"proxy", nullptr,
+         "a proxy render: small frames may come in low quality; the plug-in mixes no sound"},
         {"size", "WxH", "frame size of the render and its output (default: the clip's)"},
         {"sliders", "A,B,C", "the host sliders' values, 0 to 1 (default 0.5,0.5,0.5)"},
-        {"allow-damaged", nullptr, "render a clip with damaged or missing frames instead of failing"},
+        {"allow-damaged", nullptr,
+         "render a clip with damaged or missing frames instead of failing"},
         kAllowProtocolsOption,
         kBundleOption,
         {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
@@ -56,8 +59,8 @@ bool ReadHostSettings(const ParsedOptions& o, HostSettings& s, std::string& erro
         char tail;
         // Written so that "nan" fails as well: no comparison holds for it.
         auto inRange = [](float v) { return v >= 0 && v <= 1; };
-        if (std::sscanf(text.c_str(), "%f,%f,%f%c", &a, &b, &c, &tail) != 3 || !inRange(a) || !inRange(b) ||
-            !inRange(c)) {
+        if (std::sscanf(text.c_str(), "%f,%f,%f%c", &a, &b, &c, &tail) != 3 || !inRange(a) ||
+            !inRange(b) || !inRange(c)) {
             error = "--sliders wants three numbers from 0 to 1, as 0.5,0.2,1, not '" + text + "'";
             return false;
         }
@@ -70,7 +73,8 @@ bool ReadHostSettings(const ParsedOptions& o, HostSettings& s, std::string& erro
 }
 
 bool ReadAllowedProtocols(const ParsedOptions& o, InputOptions& input, std::string& error) {
-    return !o.Has("allow-protocols") || ParseProtocolList(o.Get("allow-protocols"), input.protocols, error);
+    return !o.Has("allow-protocols") ||
+           ParseProtocolList(o.Get("allow-protocols"), input.protocols, error);
 }
 
 HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options) {
@@ -81,7 +85,8 @@ HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options) {
     return entry;
 }
 
-std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input, const InputOptions& options) {
+std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input,
+                                                 const InputOptions& options) {
     if (input.empty()) return MakeDefaultClip();
     std::string error;
     std::unique_ptr<FrameSource> source = OpenVideoFile(input, options, error);
@@ -118,7 +123,8 @@ bool ContractKept(const ContractCheck& check, const std::string& after, bool deb
     const std::vector<std::string> breaches = check.Breaches(after, debug);
     for (const std::string& line : breaches) {
         const bool unfreed = line.find(" unfreed after ") != std::string::npos;
-        std::fprintf(stderr, "hyhost: %s%s\n", line.c_str(), unfreed && !debug ? " (--debug lists them)" : "");
+        std::fprintf(stderr, "hyhost: %s%s\n", line.c_str(),
+                     unfreed && !debug ? " (--debug lists them)" : "");
     }
     return breaches.empty();
 }

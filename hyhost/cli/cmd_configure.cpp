@@ -7,9 +7,9 @@
 // window's scrubber covers it), then the click. The window's modal loop runs
 // inside the click; every frame it asks for is read from the clip at the
 // size it asks for, seeking where the order is not the clip's.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 
 #include "cmd_common.h"
@@ -24,20 +24,21 @@
 namespace {
 
 CommandSpec configureSpec() {
-    CommandSpec spec{"configure",
-                     "[CLIP] [OPTIONS]",
-                     "Presses the plug-in's custom button on CLIP (a video file or an image sequence;\n"
-                     "without one, the built-in default clip) and runs the settings window it opens,\n"
-                     "in real windows where a display is present. The window's scrubber covers the\n"
-                     "clip from the --at frame to its end; every frame it shows is decoded from the\n"
-                     "clip. OK in the window saves the settings for the next 'hyhost render';\n"
-                     "Cancel writes nothing.",
-                     {{"at", "FRAME", "the frame the window opens on (default 0, the clip's first)"},
-                      kAllowProtocolsOption,
-                      kBundleOption,
-                      {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
-                      {"debug", nullptr, "list every memory block the plug-in left behind"},
-                      kHelpOption}};
+    CommandSpec spec{
+        "configure",
+        "[CLIP] [OPTIONS]",
+        "Presses the plug-in's custom button on CLIP (a video file or an image sequence;\n"
+        "without one, the built-in default clip) and runs the settings window it opens,\n"
+        "in real windows where a display is present. The window's scrubber covers the\n"
+        "clip from the --at frame to its end; every frame it shows is decoded from the\n"
+        "clip. OK in the window saves the settings for the next 'hyhost render';\n"
+        "Cancel writes nothing.",
+        {{"at", "FRAME", "the frame the window opens on (default 0, the clip's first)"},
+         kAllowProtocolsOption,
+         kBundleOption,
+         {"trace", "FILE", "write one line per host callback to FILE ('-': standard error)"},
+         {"debug", nullptr, "list every memory block the plug-in left behind"},
+         kHelpOption}};
     const std::vector<OptionSpec> toolkit = ToolkitOptionRows();
     spec.options.insert(spec.options.begin() + 1, toolkit.begin(), toolkit.end());
     return spec;
@@ -51,12 +52,14 @@ void warnWithoutPreferencesFolder() {
     std::error_code ec;
     if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return;
     if (folder.empty())
-        std::fprintf(stderr,
-                     "hyhost: neither XDG_CONFIG_HOME nor HOME names a Preferences folder, so OK in the "
-                     "window cannot save the settings\n");
+        std::fprintf(
+            stderr,
+            "hyhost: neither XDG_CONFIG_HOME nor HOME names a Preferences folder, so OK in the "
+            "window cannot save the settings\n");
     else
         std::fprintf(stderr,
-                     "hyhost: the Preferences folder %s (from %s) does not exist, so OK in the window cannot "
+                     "hyhost: the Preferences folder %s (from %s) does not exist, so OK in the "
+                     "window cannot "
                      "save the settings; make it first (mkdir -p %s)\n",
                      folder.c_str(), source.c_str(), folder.c_str());
 }
@@ -72,7 +75,8 @@ int primePlugin(HostSession& session, int32_t atFrame) {
     session.info.bestThumbOffset = atFrame;
     const int32_t result = session.Call(kPlugFilePlaceHolder);
     if (result != kPluginOK) {
-        std::fprintf(stderr, "hyhost: the plug-in could not make its placeholder (result %d)\n", int(result));
+        std::fprintf(stderr, "hyhost: the plug-in could not make its placeholder (result %d)\n",
+                     int(result));
         return kExitPluginFailed;
     }
     if (!session.FrameError().empty()) {
@@ -140,8 +144,9 @@ int RunConfigure(int argc, char** argv) {
     }
     if (status == kExitOK) {
         const ContractCheck contract(session);
-        std::fprintf(stderr, "hyhost: settings window on frames %d to %lld of %s (%s backend)\n", int(at32),
-                     (long long)clip.frameCount - 1, clip.name.c_str(), ToolkitBackendName());
+        std::fprintf(stderr, "hyhost: settings window on frames %d to %lld of %s (%s backend)\n",
+                     int(at32), (long long)clip.frameCount - 1, clip.name.c_str(),
+                     ToolkitBackendName());
         session.params.renderFrame = at32;
         session.forgetReleasedImages = true;
         const int32_t result = session.Call(kPlugCustomButtonClick);

@@ -8,14 +8,15 @@
 
 namespace {
 
-const CommandSpec kInfoSpec{"info",
-                            "[INPUT] [OPTIONS]",
-                            "Loads the plug-in and prints its description: type, flags, the three\n"
-                            "sliders with their captions, the custom button's title and the group.\n"
-                            "With an INPUT it first prints the clip as a render reads it: its size,\n"
-                            "its frames (numbered from 0 at its constant rate, as --start, --frames\n"
-                            "and --range count them), the rate and whether it has sound.",
-                            {kAllowProtocolsOption, kBundleOption, kHelpOption}};
+const CommandSpec kInfoSpec{
+    "info",
+    "[INPUT] [OPTIONS]",
+    "Loads the plug-in and prints its description: type, flags, the three\n"
+    "sliders with their captions, the custom button's title and the group.\n"
+    "With an INPUT it first prints the clip as a render reads it: its size,\n"
+    "its frames (numbered from 0 at its constant rate, as --start, --frames\n"
+    "and --range count them), the rate and whether it has sound.",
+    {kAllowProtocolsOption, kBundleOption, kHelpOption}};
 
 const char* typeName(int32_t type) { return type == kPluginFilterType ? "filter" : "unknown"; }
 
@@ -34,7 +35,8 @@ int RunInfo(int argc, char** argv) {
         std::printf("clip:    %s\n", c.name.c_str());
         std::printf("size:    %dx%d\n", c.width, c.height);
         std::printf("frames:  %lld\n", (long long)c.frameCount);
-        std::printf("rate:    %d/%d (%.3f fps)\n", c.frameRate.num, c.frameRate.den, c.frameRate.Value());
+        std::printf("rate:    %d/%d (%.3f fps)\n", c.frameRate.num, c.frameRate.den,
+                    c.frameRate.Value());
         std::printf("sound:   %s\n", c.hasAudio ? "yes" : "no");
     }
     HYPluginEntryProc entry = LoadEntryOrComplain(options);
@@ -43,7 +45,8 @@ int RunInfo(int argc, char** argv) {
     HostSession session(entry, nullptr);
     const int32_t result = session.Call(kPlugGetInfo);
     if (result != kPluginOK) {
-        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself (result %d)\n", int(result));
+        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself (result %d)\n",
+                     int(result));
         return kExitPluginFailed;
     }
     const HYPluginGetInfo& i = session.info;

@@ -8,23 +8,31 @@
 namespace {
 
 CommandSpec renderSpec() {
-    CommandSpec spec{"render", "[INPUT] -o OUTPUT [OPTIONS]",
-                     "Renders INPUT (a video file, or an image sequence such as in_%04d.png) through\n"
-                     "the plug-in into OUTPUT (a video file, H.264 in MP4 by default, or an image\n"
-                     "sequence such as out_%04d.png, which keeps the render lossless). Without an\n"
-                     "INPUT it renders the built-in default clip: five seconds of colour bars with\n"
-                     "moving shapes and a tone, 720x480.",
-                     {{"o", "OUTPUT", "where the result goes (required)"}}};
+    CommandSpec spec{
+        "render",
+        "[INPUT] -o OUTPUT [OPTIONS]",
+        "Renders INPUT (a video file, or an image sequence such as in_%04d.png) through\n"
+        "the plug-in into OUTPUT (a video file, H.264 in MP4 by default, or an image\n"
+        "sequence such as out_%04d.png, which keeps the render lossless). Without an\n"
+        "INPUT it renders the built-in default clip: five seconds of colour bars with\n"
+        "moving shapes and a tone, 720x480.",
+        {{"o", "OUTPUT", "where the result goes (required)"}}};
     for (const OptionSpec& row : HostOptionRows()) spec.options.push_back(row);
-    spec.options.push_back({"range", "A:B",
-                            "only the clip's frames A to B (A: to the end), as the whole render makes them"});
-    spec.options.push_back({"codec", "NAME", "video encoder, as FFmpeg names it (default libx264 for .mp4)"});
-    spec.options.push_back({"audio-codec", "NAME", "sound encoder, as FFmpeg names it (default: the container's)"});
+    spec.options.push_back(
+        {"range", "A:B",
+         "only the clip's frames A to B (A: to the end), as the whole render makes them"});
+    spec.options.push_back(
+        {"codec", "NAME", "video encoder, as FFmpeg names it (default libx264 for .mp4)"});
+    spec.options.push_back(
+        {"audio-codec", "NAME", "sound encoder, as FFmpeg names it (default: the container's)"});
     spec.options.push_back({"preset", "NAME", "encoder preset, for encoders that have one"});
-    spec.options.push_back({"crf", "N", "encoder quality (constant rate factor), where it applies"});
-    spec.options.push_back({"png-level", "N",
-                            "zlib level of an image sequence's frames, 0 (fastest) to 9 (smallest); default 4"});
-    spec.options.push_back({"stats", nullptr, "print the frame rate and the plug-in's share of the time"});
+    spec.options.push_back(
+        {"crf", "N", "encoder quality (constant rate factor), where it applies"});
+    spec.options.push_back(
+        {"png-level", "N",
+         "zlib level of an image sequence's frames, 0 (fastest) to 9 (smallest); default 4"});
+    spec.options.push_back(
+        {"stats", nullptr, "print the frame rate and the plug-in's share of the time"});
     spec.options.push_back(kHelpOption);
     return spec;
 }
@@ -35,11 +43,16 @@ bool readRange(const ParsedOptions& options, HostSettings& host, std::string& er
     const std::string text = options.Get("range");
     long long first = -1, last = -1;
     int used = 0;
-    const bool open = std::sscanf(text.c_str(), "%lld:%n", &first, &used) == 1 && used == int(text.size());
+    const bool open =
+        std::sscanf(text.c_str(), "%lld:%n", &first, &used) == 1 && used == int(text.size());
     char tail;
     if (!open && std::sscanf(text.c_str(), "%lld:%lld%c", &first, &last, &tail) != 2) first = -1;
-    if (first < 0 || (!open && last < first) || text.find_first_not_of("0123456789:") != std::string::npos) {
-        error = "--range wants the clip's frames A:B (A to B, A:B with A <= B) or A: (to the end), not '" + text + "'";
+    if (first < 0 || (!open && last < first) ||
+        text.find_first_not_of("0123456789:") != std::string::npos) {
+        error =
+            "--range wants the clip's frames A:B (A to B, A:B with A <= B) or A: (to the end), not "
+            "'" +
+            text + "'";
         return false;
     }
     host.rangeFirst = first;
@@ -71,7 +84,8 @@ int RunRender(int argc, char** argv) {
         std::fprintf(stderr, "hyhost: %s\n", error.c_str());
         return kExitBadInput;
     }
-    if (!CheckOutputTargets(input, OutputFileNames(options.Get("o"), MadeFrames(job.host)), options.Get("trace")))
+    if (!CheckOutputTargets(input, OutputFileNames(options.Get("o"), MadeFrames(job.host)),
+                            options.Get("trace")))
         return kExitBadOutput;
     job.entry = LoadEntryOrComplain(options);
     if (!job.entry) return kExitBadBundle;

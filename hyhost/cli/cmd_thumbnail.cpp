@@ -13,7 +13,8 @@
 namespace {
 
 CommandSpec thumbnailSpec() {
-    CommandSpec spec{"thumbnail", "[INPUT] -o OUTPUT.png [OPTIONS]",
+    CommandSpec spec{"thumbnail",
+                     "[INPUT] -o OUTPUT.png [OPTIONS]",
                      "Asks the plug-in for its placeholder frame of INPUT (or the default clip):\n"
                      "the frame at --offset from --start, rendered with the effect, as a PNG.",
                      {{"o", "OUTPUT", "the PNG to write (required)"},
@@ -39,8 +40,9 @@ int RunThumbnail(int argc, char** argv) {
     // The file is a PNG whatever its name: a name that says otherwise would
     // mislead every program that goes by it.
     if (!hasPNGName(options.Get("o")))
-        return UsageError(spec, "-o wants a name ending in .png (a thumbnail is a PNG image), not '" +
-                                    platform::PrintableText(options.Get("o"), true) + "'");
+        return UsageError(spec,
+                          "-o wants a name ending in .png (a thumbnail is a PNG image), not '" +
+                              platform::PrintableText(options.Get("o"), true) + "'");
     std::string error;
     HostSettings host;
     if (!ReadHostSettings(options, host, error)) return UsageError(spec, error);
@@ -59,8 +61,7 @@ int RunThumbnail(int argc, char** argv) {
                      (long long)*offset, (long long)host.frames, host.frames == 1 ? "" : "s");
         return kExitBadInput;
     }
-    if (!CheckOutputTargets(input, {options.Get("o")}, options.Get("trace")))
-        return kExitBadOutput;
+    if (!CheckOutputTargets(input, {options.Get("o")}, options.Get("trace"))) return kExitBadOutput;
     HYPluginEntryProc entry = LoadEntryOrComplain(options);
     if (!entry) return kExitBadBundle;
     if (!OpenTrace(options, host.trace)) return kExitBadOutput;
@@ -85,7 +86,8 @@ int RunThumbnail(int argc, char** argv) {
     session.info.bestThumbOffset = int32_t(*offset);
     const int32_t result = status == kExitOK ? session.Call(kPlugFilePlaceHolder) : kPluginOK;
     if (status == kExitOK && result != kPluginOK) {
-        std::fprintf(stderr, "hyhost: the plug-in could not make its placeholder (result %d)\n", int(result));
+        std::fprintf(stderr, "hyhost: the plug-in could not make its placeholder (result %d)\n",
+                     int(result));
         status = kExitPluginFailed;
     }
     if (status == kExitOK && !session.FrameError().empty()) {
@@ -95,19 +97,23 @@ int RunThumbnail(int argc, char** argv) {
     }
     const InputReport report = frames.Report();
     if (status == kExitOK && report.Damaged() && !host.input.allowDamaged) {
-        std::fprintf(stderr, "hyhost: %s is damaged: %s; nothing was written (--allow-damaged shows it anyway)\n",
-                     source->Info().name.c_str(), report.DamageSummary(1).c_str());
+        std::fprintf(
+            stderr,
+            "hyhost: %s is damaged: %s; nothing was written (--allow-damaged shows it anyway)\n",
+            source->Info().name.c_str(), report.DamageSummary(1).c_str());
         status = kExitBadInput;
     }
     if (status == kExitOK) {
         if (!PlatformWritePortPNG(options.Get("o"), output, &error)) {
-            std::fprintf(stderr, "hyhost: cannot write %s: %s\n", options.Get("o").c_str(), error.c_str());
+            std::fprintf(stderr, "hyhost: cannot write %s: %s\n", options.Get("o").c_str(),
+                         error.c_str());
             status = kExitBadOutput;
         } else {
             std::fprintf(stderr, "hyhost: wrote %s\n", options.Get("o").c_str());
         }
     }
-    if (!ContractKept(contract, "its placeholder", host.debug) && status == kExitOK) status = kExitContract;
+    if (!ContractKept(contract, "its placeholder", host.debug) && status == kExitOK)
+        status = kExitContract;
     session.params.frame = nullptr;
     DisposeGWorld(output);
     if (host.trace && host.trace != stderr) std::fclose(host.trace);

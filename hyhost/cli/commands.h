@@ -6,14 +6,14 @@
 // Exit statuses a script can act on.
 enum ExitCode {
     kExitOK = 0,
-    kExitFailure = 1,      // the work failed (the message says why)
-    kExitUsage = 2,        // bad command line
-    kExitBadInput = 3,     // the input clip cannot be used
-    kExitBadBundle = 4,    // the plug-in bundle cannot be loaded
-    kExitBadOutput = 5,    // the output cannot be written
-    kExitPluginFailed = 6, // the plug-in reported a failure
-    kExitContract = 7,     // the plug-in broke the host contract (leaks, frames kept)
-    kExitInterrupted = 130, // stopped by a signal (Ctrl-C, TERM, HUP, PIPE); nothing was written
+    kExitFailure = 1,        // the work failed (the message says why)
+    kExitUsage = 2,          // bad command line
+    kExitBadInput = 3,       // the input clip cannot be used
+    kExitBadBundle = 4,      // the plug-in bundle cannot be loaded
+    kExitBadOutput = 5,      // the output cannot be written
+    kExitPluginFailed = 6,   // the plug-in reported a failure
+    kExitContract = 7,       // the plug-in broke the host contract (leaks, frames kept)
+    kExitInterrupted = 130,  // stopped by a signal (Ctrl-C, TERM, HUP, PIPE); nothing was written
 };
 
 int RunInfo(int argc, char** argv);

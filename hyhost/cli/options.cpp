@@ -9,8 +9,9 @@
 #include "commands.h"
 #include "platform/Resources.h"
 
-const OptionSpec kBundleOption{"bundle", "PATH",
-                               "the plug-in bundle (default: Zorvane.bundle beside hyhost or in ../lib/zorvane)"};
+const OptionSpec kBundleOption{
+    "bundle", "PATH",
+    "the plug-in bundle (default: Zorvane.bundle beside hyhost or in ../lib/zorvane)"};
 const OptionSpec kHelpOption{"help", nullptr, "show this help"};
 
 namespace {
@@ -50,8 +51,8 @@ std::optional<std::pair<int, int>> ParsedOptions::Size(const std::string& name,
     const std::string text = Get(name);
     int w = 0, h = 0;
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 ||
-        w > 4096 || h > 4096) {
+    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 4096 ||
+        h > 4096) {
         error = "--" + name + " wants WIDTHxHEIGHT, each from 16 to 4096, not '" + text + "'";
         return std::nullopt;
     }
@@ -113,8 +114,8 @@ bool ParseOptions(const CommandSpec& spec, int argc, char** argv, ParsedOptions&
 void PrintHelp(const CommandSpec& spec) {
     std::printf("usage: hyhost %s %s\n\n%s\n\noptions:\n", spec.name, spec.usage, spec.summary);
     for (const OptionSpec& o : spec.options) {
-        std::string left = std::strlen(o.name) == 1 ? std::string("-") + o.name
-                                                    : std::string("--") + o.name;
+        std::string left =
+            std::strlen(o.name) == 1 ? std::string("-") + o.name : std::string("--") + o.name;
         if (o.valueName) left += std::string(" ") + o.valueName;
         // Two spaces at least between an option and its text, which is where
         // readers of help (help2man too) see the text begin.

@@ -12,7 +12,7 @@
 #include <vector>
 
 struct OptionSpec {
-    const char* name;     // without the leading "--"; "o" is also "-o"
+    const char* name;       // without the leading "--"; "o" is also "-o"
     const char* valueName;  // nil for a flag
     const char* help;
 };

@@ -6,7 +6,9 @@
 #include <cstdio>
 
 Progress::Progress(int64_t total)
-    : total_(total), shown_(isatty(STDERR_FILENO) != 0), start_(std::chrono::steady_clock::now()),
+    : total_(total),
+      shown_(isatty(STDERR_FILENO) != 0),
+      start_(std::chrono::steady_clock::now()),
       last_(start_) {}
 
 void Progress::Update(int64_t done) {

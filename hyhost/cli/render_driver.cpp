@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <iterator>
@@ -36,7 +36,8 @@ class InterruptGuard {
 public:
     InterruptGuard() {
         gInterrupted = false;
-        for (size_t i = 0; i < std::size(kSignals); ++i) previous_[i] = std::signal(kSignals[i], onInterrupt);
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            previous_[i] = std::signal(kSignals[i], onInterrupt);
     }
     ~InterruptGuard() {
         for (size_t i = 0; i < std::size(kSignals); ++i) std::signal(kSignals[i], previous_[i]);
@@ -178,7 +179,8 @@ std::string WrittenFiles(const std::string& path, int64_t frames) {
 
 void ApplyHostSettings(const HostSettings& hs, HostSession& session) {
     session.trace = hs.trace;
-    session.filterInfo = HYPluginFilterInfo{{hs.sliders[0], hs.sliders[1], hs.sliders[2]}, hs.fadeIn, hs.fadeOut};
+    session.filterInfo =
+        HYPluginFilterInfo{{hs.sliders[0], hs.sliders[1], hs.sliders[2]}, hs.fadeIn, hs.fadeOut};
     session.params.startFrame = int32_t(hs.start);
     session.params.frameCount = int32_t(hs.frames);
     session.params.proxyOnly = hs.proxy;
@@ -188,15 +190,16 @@ void ApplyHostSettings(const HostSettings& hs, HostSession& session) {
 
 bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
     if (s.start < 0 || s.start >= clip.frameCount) {
-        error = "--start " + std::to_string(s.start) + " is outside " + clip.name + ", which has frames 0 to " +
-                std::to_string(clip.frameCount - 1);
+        error = "--start " + std::to_string(s.start) + " is outside " + clip.name +
+                ", which has frames 0 to " + std::to_string(clip.frameCount - 1);
         return false;
     }
     const int64_t left = clip.frameCount - s.start;
     if (s.frames == 0) s.frames = left;
     if (s.frames < 0 || s.frames > left) {
         error = "--frames " + std::to_string(s.frames) + " from frame " + std::to_string(s.start) +
-                " runs past the end of " + clip.name + " (" + std::to_string(left) + (left == 1 ? " frame" : " frames") + " left)";
+                " runs past the end of " + clip.name + " (" + std::to_string(left) +
+                (left == 1 ? " frame" : " frames") + " left)";
         return false;
     }
     if (s.rangeFirst >= 0) {
@@ -204,8 +207,8 @@ bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
         if (s.rangeLast < 0) s.rangeLast = last;
         if (s.rangeFirst < s.start || s.rangeLast > last || s.rangeFirst > s.rangeLast) {
             error = "--range " + std::to_string(s.rangeFirst) + ":" + std::to_string(s.rangeLast) +
-                    " is not within the render's frames " + std::to_string(s.start) + " to " + std::to_string(last) +
-                    " of " + clip.name;
+                    " is not within the render's frames " + std::to_string(s.start) + " to " +
+                    std::to_string(last) + " of " + clip.name;
             return false;
         }
     }
@@ -216,9 +219,13 @@ bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
     return true;
 }
 
-int64_t FirstMadeFrame(const HostSettings& s) { return s.rangeFirst < 0 ? 0 : s.rangeFirst - s.start; }
+int64_t FirstMadeFrame(const HostSettings& s) {
+    return s.rangeFirst < 0 ? 0 : s.rangeFirst - s.start;
+}
 
-int64_t MadeFrames(const HostSettings& s) { return s.rangeFirst < 0 ? s.frames : s.rangeLast - s.rangeFirst + 1; }
+int64_t MadeFrames(const HostSettings& s) {
+    return s.rangeFirst < 0 ? s.frames : s.rangeLast - s.rangeFirst + 1;
+}
 
 int RunRenderJob(RenderJob& job) {
     const HostSettings& hs = job.host;
@@ -237,7 +244,8 @@ int RunRenderJob(RenderJob& job) {
     // The description first, as a host asks for it before it renders.
     int32_t result = session.Call(kPlugGetInfo);
     if (result != kPluginOK) {
-        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself (result %d)\n", int(result));
+        std::fprintf(stderr, "hyhost: the plug-in refused to describe itself (result %d)\n",
+                     int(result));
         return kExitPluginFailed;
     }
     const ContractCheck contract(session);
@@ -257,7 +265,8 @@ int RunRenderJob(RenderJob& job) {
     int exitCode = kExitOK;
     result = session.Call(kPlugInitialize);
     if (result != kPluginOK) {
-        std::fprintf(stderr, "hyhost: the plug-in could not start the render (result %d)\n", int(result));
+        std::fprintf(stderr, "hyhost: the plug-in could not start the render (result %d)\n",
+                     int(result));
         exitCode = kExitPluginFailed;
     }
     Progress progress(made);
@@ -317,13 +326,16 @@ int RunRenderJob(RenderJob& job) {
     // A signal while the last frames were encoded still leaves nothing behind.
     if (gInterrupted && (exitCode == kExitOK || exitCode == kExitInterrupted)) {
         // On a terminal the line starts below the ^C it echoed.
-        std::fprintf(stderr, "%shyhost: interrupted; nothing was written\n", isatty(STDERR_FILENO) ? "\n" : "");
+        std::fprintf(stderr, "%shyhost: interrupted; nothing was written\n",
+                     isatty(STDERR_FILENO) ? "\n" : "");
         exitCode = kExitInterrupted;
     }
     // A damaged clip fails here, before its output appears, unless allowed.
     if (exitCode == kExitOK && input.Damaged() && !hs.input.allowDamaged) {
-        std::fprintf(stderr, "hyhost: %s is damaged: %s; nothing was written (--allow-damaged renders it anyway)\n",
-                     clip.name.c_str(), input.DamageSummary(made).c_str());
+        std::fprintf(
+            stderr,
+            "hyhost: %s is damaged: %s; nothing was written (--allow-damaged renders it anyway)\n",
+            clip.name.c_str(), input.DamageSummary(made).c_str());
         exitCode = kExitBadInput;
     }
     if (exitCode == kExitOK && !output->Finish(error)) {
@@ -331,22 +343,27 @@ int RunRenderJob(RenderJob& job) {
         exitCode = kExitBadOutput;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (!ContractKept(contract, "the render", hs.debug) && exitCode == kExitOK) exitCode = kExitContract;
+    if (!ContractKept(contract, "the render", hs.debug) && exitCode == kExitOK)
+        exitCode = kExitContract;
 
     if (exitCode == kExitOK || exitCode == kExitContract) {
         const std::string timing = input.TimingSummary(clip.frameRate);
-        const std::string part = hs.rangeFirst < 0 ? ""
-                                 : " (frames " + std::to_string(hs.rangeFirst) + " to " +
-                                       std::to_string(hs.rangeLast) + " of the clip)";
-        std::fprintf(stderr, "hyhost: wrote %lld frame%s%s %s%s%s%s\n", (long long)made, made == 1 ? "" : "s",
-                     part.c_str(), WrittenFiles(job.output.path, made).c_str(), timing.empty() ? "" : " (",
+        const std::string part = hs.rangeFirst < 0
+                                     ? ""
+                                     : " (frames " + std::to_string(hs.rangeFirst) + " to " +
+                                           std::to_string(hs.rangeLast) + " of the clip)";
+        std::fprintf(stderr, "hyhost: wrote %lld frame%s%s %s%s%s%s\n", (long long)made,
+                     made == 1 ? "" : "s", part.c_str(),
+                     WrittenFiles(job.output.path, made).c_str(), timing.empty() ? "" : " (",
                      timing.c_str(), timing.empty() ? "" : ")");
         if (input.Damaged())
-            std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(), input.DamageSummary(made).c_str());
+            std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(),
+                         input.DamageSummary(made).c_str());
         if (hs.stats) {
             const double plugin = (inFrames - session.CallbackTime()).count();
             std::fprintf(stderr,
-                         "hyhost: %.2f s, %.1f fps; the plug-in's own work %.2f ms a frame, %.1f%% of the frame time\n",
+                         "hyhost: %.2f s, %.1f fps; the plug-in's own work %.2f ms a frame, %.1f%% "
+                         "of the frame time\n",
                          seconds, double(made) / seconds, 1000.0 * plugin / double(made),
                          100.0 * plugin / seconds);
         }

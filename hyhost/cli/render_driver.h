@@ -21,7 +21,7 @@ struct HostSettings {
     // as the whole render makes it (-1: all of them; B -1: to the end).
     int64_t rangeFirst = -1;
     int64_t rangeLast = -1;
-    int width = 0;       // 0: the clip's size
+    int width = 0;  // 0: the clip's size
     int height = 0;
     bool proxy = false;
     int32_t fadeIn = 0;

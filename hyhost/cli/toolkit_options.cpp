@@ -8,23 +8,25 @@
 #include "platform/Resources.h"
 
 std::vector<OptionSpec> ToolkitOptionRows() {
-    return {{"ui", "headless|window", "real windows (the default where $DISPLAY is set) or headless"},
-            {"script", "FILE", "input steps to play (docs/toolkit.md); needed headless"},
-            {"screenshots", "DIR", "where the script's screenshot steps write PNG files"}};
+    return {
+        {"ui", "headless|window", "real windows (the default where $DISPLAY is set) or headless"},
+        {"script", "FILE", "input steps to play (docs/toolkit.md); needed headless"},
+        {"screenshots", "DIR", "where the script's screenshot steps write PNG files"}};
 }
 
 std::optional<int> ReadToolkitOptions(const CommandSpec& spec, const ParsedOptions& options,
                                       ToolkitBackendOptions& backend) {
     backend.ui = options.Get("ui", DefaultToolkitUI());
     if (backend.ui != "headless" && backend.ui != "window")
-        return UsageError(spec,
-                          "--ui wants headless or window, not '" + platform::PrintableText(backend.ui, true) + "'");
+        return UsageError(spec, "--ui wants headless or window, not '" +
+                                    platform::PrintableText(backend.ui, true) + "'");
     backend.scriptPath = options.Get("script");
     backend.screenshotDir = options.Get("screenshots");
     if (backend.ui == "headless" && backend.scriptPath.empty())
-        return UsageError(spec, options.Has("ui") ? "the headless backend needs --script FILE"
-                                                  : "there is no display: give --script FILE to run "
-                                                    "headless, or run under one (xvfb-run)");
+        return UsageError(spec, options.Has("ui")
+                                    ? "the headless backend needs --script FILE"
+                                    : "there is no display: give --script FILE to run "
+                                      "headless, or run under one (xvfb-run)");
     if (!backend.scriptPath.empty() && !std::filesystem::is_regular_file(backend.scriptPath)) {
         std::fprintf(stderr, "hyhost %s: cannot read the script %s\n", spec.name,
                      platform::PrintableText(backend.scriptPath, true).c_str());
@@ -35,7 +37,8 @@ std::optional<int> ReadToolkitOptions(const CommandSpec& spec, const ParsedOptio
         std::filesystem::create_directories(backend.screenshotDir, ec);
         if (ec) {
             std::fprintf(stderr, "hyhost %s: cannot make %s: %s\n", spec.name,
-                         platform::PrintableText(backend.screenshotDir, true).c_str(), ec.message().c_str());
+                         platform::PrintableText(backend.screenshotDir, true).c_str(),
+                         ec.message().c_str());
             return kExitBadOutput;
         }
     }

@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-ContractCheck::ContractCheck(const HostSession& session) : session_(session), before_(session.LiveBlocks()) {}
+ContractCheck::ContractCheck(const HostSession& session)
+    : session_(session), before_(session.LiveBlocks()) {}
 
 std::vector<std::string> ContractCheck::Breaches(const std::string& after, bool listBlocks) const {
     std::vector<std::string> lines;
@@ -16,7 +17,8 @@ std::vector<std::string> ContractCheck::Breaches(const std::string& after, bool 
         if (before_.count(block)) continue;
         bytes += size;
         char line[96];
-        std::snprintf(line, sizeof line, "  block of %d bytes at %p never freed", int(size), static_cast<void*>(block));
+        std::snprintf(line, sizeof line, "  block of %d bytes at %p never freed", int(size),
+                      static_cast<void*>(block));
         blockLines.push_back(line);
     }
     if (!blockLines.empty()) {
@@ -25,7 +27,8 @@ std::vector<std::string> ContractCheck::Breaches(const std::string& after, bool 
         if (listBlocks) lines.insert(lines.end(), blockLines.begin(), blockLines.end());
     }
     if (session_.BadReleases() || session_.BadDisposals())
-        lines.push_back("the plug-in released " + std::to_string(session_.BadReleases()) + " frame(s) and freed " +
-                        std::to_string(session_.BadDisposals()) + " block(s) it never got");
+        lines.push_back("the plug-in released " + std::to_string(session_.BadReleases()) +
+                        " frame(s) and freed " + std::to_string(session_.BadDisposals()) +
+                        " block(s) it never got");
     return lines;
 }

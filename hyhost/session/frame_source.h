@@ -51,12 +51,12 @@ struct InputOptions {
 // What reading a clip met: how its timing was kept and what was damaged.
 // Frame numbers are those of the clip at the constant rate.
 struct InputReport {
-    int64_t repeated = 0;  // frames that repeat the picture before them
-    int64_t dropped = 0;   // pictures left out (two in one frame, or behind in time)
-    int64_t wentBack = 0;  // places where the clip's timestamps went backwards
-    int64_t joins = 0;     // places where its clock starts again, read on as one timeline
-    std::set<int64_t> damaged;  // frames with decoding errors in their picture
-    std::set<int64_t> missing;  // frames the clip lacks (a missing file, a clip cut short)
+    int64_t repeated = 0;          // frames that repeat the picture before them
+    int64_t dropped = 0;           // pictures left out (two in one frame, or behind in time)
+    int64_t wentBack = 0;          // places where the clip's timestamps went backwards
+    int64_t joins = 0;             // places where its clock starts again, read on as one timeline
+    std::set<int64_t> damaged;     // frames with decoding errors in their picture
+    std::set<int64_t> missing;     // frames the clip lacks (a missing file, a clip cut short)
     std::string firstMissingFile;  // an image sequence's first missing file
     int64_t endsBefore = -1;       // the frame a clip cut short ends before
 

@@ -106,7 +106,8 @@ bool FrameSupplier::readNow(FrameSource& from, int64_t n, int width, int height,
     out.number = n;
     out.image = imageOfSize(width, height);
     if (!out.image) {
-        error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
+        error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) +
+                " frame";
         return false;
     }
     if (!from.ReadFrame(n, out.image, out.audio, error)) {
@@ -137,9 +138,11 @@ void FrameSupplier::readAhead(int64_t first, int64_t count, int width, int heigh
         item.frame.image = imageOfSize(width, height);
         bool ok = item.frame.image != nullptr;
         if (!ok)
-            item.error = "out of memory for a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
+            item.error = "out of memory for a " + std::to_string(width) + "x" +
+                         std::to_string(height) + " frame";
         else
-            ok = source_.ReadFrameBehind(n, item.frame.image, item.frame.audio, item.error, reading.finish);
+            ok = source_.ReadFrameBehind(n, item.frame.image, item.frame.audio, item.error,
+                                         reading.finish);
         if (!ok) {
             Recycle(item.frame.image);
             item.frame.image = nullptr;
@@ -209,7 +212,8 @@ bool FrameSupplier::Get(int64_t n, int width, int height, DeliveredFrame& out, s
     // Out of order: a second reader, so that the read-ahead keeps its place.
     if (!randomAccess_ && reopen_) randomAccess_ = reopen_();
     if (!randomAccess_) {
-        error = "frame " + std::to_string(n) + " was asked out of order and the clip cannot be reopened";
+        error = "frame " + std::to_string(n) +
+                " was asked out of order and the clip cannot be reopened";
         return false;
     }
     return readNow(*randomAccess_, n, width, height, out, error);

@@ -76,7 +76,7 @@ private:
     bool readerDone_ = true;
     std::deque<Item> ready_;
     std::vector<GWorldPtr> spare_;  // released images, reused by the read-ahead
-    size_t ahead_ = 1;  // frames decoded ahead at most
+    size_t ahead_ = 1;              // frames decoded ahead at most
     bool stop_ = false;
     bool workerDone_ = true;
     bool readingAhead_ = false;

@@ -29,8 +29,8 @@ HostSession::HostSession(HYPluginEntryProc entry, FrameSupplier* frames)
     current_ = this;
     params.interfaceVersion = kHYPluginInterfaceVersion;
     params.instance = reinterpret_cast<HYPluginInstance>(this);
-    params.procs = HYProcs{&newPtrClear, &disposePtr, &getFrame, &releaseFrame,
-                           &getFilterInfo, &releaseFilterInfo, &blit, &mixAudio};
+    params.procs = HYProcs{&newPtrClear,   &disposePtr,        &getFrame, &releaseFrame,
+                           &getFilterInfo, &releaseFilterInfo, &blit,     &mixAudio};
     params.getInfo = &info;
     params.getInfo2 = &info2;
     params.getInfo3 = &info3;
@@ -87,7 +87,9 @@ HYPluginResult HostSession::getFrame(HYPluginInstance instance, int32_t frameNum
                                      HYFrameCookie* outCookie) {
     HostSession* s = from(instance);
     CallbackTimer timer(s->callbackTime_);
-    if (s->trace) std::fprintf(s->trace, "GetFrame %d %dx%d quality %d\n", frameNumber, width, height, quality);
+    if (s->trace)
+        std::fprintf(s->trace, "GetFrame %d %dx%d quality %d\n", frameNumber, width, height,
+                     quality);
     if (outVolume) *outVolume = 256;
     if (!outImage || !outCookie) return kPluginBadParams;
     *outImage = nullptr;
@@ -163,7 +165,8 @@ HYPluginResult HostSession::blit(PixMapHandle source, PixMapHandle destination, 
     return kPluginOK;
 }
 
-HYPluginResult HostSession::mixAudio(HYPluginInstance instance, HYFrameCookie cookie, int32_t level) {
+HYPluginResult HostSession::mixAudio(HYPluginInstance instance, HYFrameCookie cookie,
+                                     int32_t level) {
     HostSession* s = from(instance);
     CallbackTimer timer(s->callbackTime_);
     if (s->trace) std::fprintf(s->trace, "MixAudio %d\n", level);

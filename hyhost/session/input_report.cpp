@@ -18,7 +18,8 @@ void InputReport::MergeDamage(const InputReport& other) {
         !other.firstMissingFile.empty())
         firstMissingFile = other.firstMissingFile;
     missing.insert(other.missing.begin(), other.missing.end());
-    if (other.endsBefore >= 0 && (endsBefore < 0 || other.endsBefore < endsBefore)) endsBefore = other.endsBefore;
+    if (other.endsBefore >= 0 && (endsBefore < 0 || other.endsBefore < endsBefore))
+        endsBefore = other.endsBefore;
 }
 
 std::string InputReport::TimingSummary(Rational rate) const {
@@ -32,20 +33,22 @@ std::string InputReport::TimingSummary(Rational rate) const {
     std::snprintf(fps, sizeof fps, "%.6g", rate.Value());
     std::string text = joined + "the clip's pictures are not evenly timed";
     if (wentBack > 0) text += ", its timestamps go back at " + count(wentBack, "place", "places");
-    text += ": to keep " + std::string(fps) + " frames a second, " + count(repeated, "frame repeats", "frames repeat") +
-            " the picture before it and " + count(dropped, "picture was", "pictures were") + " left out";
+    text += ": to keep " + std::string(fps) + " frames a second, " +
+            count(repeated, "frame repeats", "frames repeat") + " the picture before it and " +
+            count(dropped, "picture was", "pictures were") + " left out";
     return text;
 }
 
 std::string InputReport::DamageSummary(int64_t framesRendered) const {
     std::set<int64_t> affected = damaged;
     affected.insert(missing.begin(), missing.end());
-    std::string text = std::to_string(affected.size()) + " of the " + std::to_string(framesRendered) +
-                       " frames rendered " + (affected.size() == 1 ? "is" : "are") + " damaged or missing:";
+    std::string text = std::to_string(affected.size()) + " of the " +
+                       std::to_string(framesRendered) + " frames rendered " +
+                       (affected.size() == 1 ? "is" : "are") + " damaged or missing:";
     std::string sep = " ";
     if (!damaged.empty()) {
-        text += sep + count(int64_t(damaged.size()), "frame decodes", "frames decode") + " with errors (the first is frame " +
-                std::to_string(*damaged.begin()) + ")";
+        text += sep + count(int64_t(damaged.size()), "frame decodes", "frames decode") +
+                " with errors (the first is frame " + std::to_string(*damaged.begin()) + ")";
         sep = "; ";
     }
     // Missing frames before the clip runs out; those after are its cut-off end.
@@ -53,12 +56,14 @@ std::string InputReport::DamageSummary(int64_t framesRendered) const {
     const auto inside = int64_t(std::distance(missing.begin(), end));
     if (inside > 0) {
         text += sep + count(inside, "frame is", "frames are") + " missing (the first is " +
-                (firstMissingFile.empty() ? "frame " + std::to_string(*missing.begin()) : firstMissingFile) +
+                (firstMissingFile.empty() ? "frame " + std::to_string(*missing.begin())
+                                          : firstMissingFile) +
                 "), the one before stands in";
         sep = "; ";
     }
     if (endsBefore >= 0)
         text += sep + "the clip ends before frame " + std::to_string(endsBefore) +
-                " (it is truncated or its frame count is wrong), its last picture stands in for the rest";
+                " (it is truncated or its frame count is wrong), its last picture stands in for "
+                "the rest";
     return text;
 }

@@ -36,11 +36,13 @@ void blendRow(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity) {
         U8x16 s, d;
         std::memcpy(&s, src + i, 16);
         std::memcpy(&d, dst + i, 16);
-        const U16x16 y = __builtin_convertvector(s, U16x16) * o + __builtin_convertvector(d, U16x16) * rest + 127;
+        const U16x16 y = __builtin_convertvector(s, U16x16) * o +
+                         __builtin_convertvector(d, U16x16) * rest + 127;
         d = __builtin_convertvector((y + 1 + (y >> 8)) >> 8, U8x16);
         std::memcpy(dst + i, &d, 16);
     }
-    for (; i < bytes; ++i) dst[i] = blendByte(src[i], dst[i], uint32_t(opacity), uint32_t(255 - opacity));
+    for (; i < bytes; ++i)
+        dst[i] = blendByte(src[i], dst[i], uint32_t(opacity), uint32_t(255 - opacity));
 }
 
 // A row's blend, with the two ends of the law as a copy and as nothing.
@@ -91,8 +93,11 @@ void BlendBytes(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity) {
 void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
                  const Rect& dstRect, int opacity, int bandTop, int bandBottom) {
     Images im{reinterpret_cast<const uint8_t*>(GetPixBaseAddr(source)),
-              reinterpret_cast<uint8_t*>(GetPixBaseAddr(destination)), GetPixRowBytes(source),
-              GetPixRowBytes(destination), {}, {}};
+              reinterpret_cast<uint8_t*>(GetPixBaseAddr(destination)),
+              GetPixRowBytes(source),
+              GetPixRowBytes(destination),
+              {},
+              {}};
     GetPixBounds(source, &im.sb);
     GetPixBounds(destination, &im.db);
     const int sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
@@ -101,7 +106,8 @@ void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcR
     opacity = std::clamp(opacity, 0, 255);
     const int top = std::max({int(dstRect.top), int(im.db.top), bandTop});
     const int bottom = std::min({int(dstRect.bottom), int(im.db.bottom), bandBottom});
-    const int left = std::max<int>(dstRect.left, im.db.left), right = std::min<int>(dstRect.right, im.db.right);
+    const int left = std::max<int>(dstRect.left, im.db.left),
+              right = std::min<int>(dstRect.right, im.db.right);
     if (bottom <= top || right <= left) return;
     auto sourceRow = [&](int v) { return srcRect.top + int(int64_t(v - dstRect.top) * sh / dh); };
 
@@ -131,7 +137,8 @@ void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcR
         if (sv < im.sb.top || sv >= im.sb.bottom) continue;
         if (sv != gatheredRow) {  // an enlarged image repeats its rows
             const uint8_t* sRow = im.source(im.sb.left, sv);
-            for (size_t x = 0; x < column.size(); ++x) std::memcpy(&gathered[x], sRow + size_t(column[x]) * 4, 4);
+            for (size_t x = 0; x < column.size(); ++x)
+                std::memcpy(&gathered[x], sRow + size_t(column[x]) * 4, 4);
             gatheredRow = sv;
         }
         blendSpan(reinterpret_cast<const uint8_t*>(gathered.data()), im.dest(first, v),

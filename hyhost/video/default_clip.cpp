@@ -49,7 +49,8 @@ RGB pixelAt(int x, int y, const Shapes& shapes) {
     }
     const double dx = x - shapes.discX, dy = y - shapes.discY;
     if (dx * dx + dy * dy < 45.0 * 45.0) c = {255, 255, 255};
-    if (x >= shapes.squareX && x < shapes.squareX + 60 && y >= shapes.squareY && y < shapes.squareY + 60)
+    if (x >= shapes.squareX && x < shapes.squareX + 60 && y >= shapes.squareY &&
+        y < shapes.squareY + 60)
         c = {16, 16, 16};
     return c;
 }

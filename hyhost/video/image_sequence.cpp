@@ -37,7 +37,8 @@ bool parseName(const std::string& name, Pattern& out) {
         int digits = 0;
         if (j < name.size() && name[j] == '0') {
             ++j;
-            while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j])) && digits < 100)
+            while (j < name.size() && std::isdigit(static_cast<unsigned char>(name[j])) &&
+                   digits < 100)
                 digits = digits * 10 + (name[j++] - '0');
             if (digits == 0) return false;
         }
@@ -71,7 +72,8 @@ bool ImageSequence::Scan(const std::string& pattern, std::string& error) {
     const fs::path path(pattern);
     Pattern p;
     if (!parseName(path.filename().string(), p)) {
-        error = "the image sequence " + pattern + " needs one number in its file name, as in_%04d.png";
+        error =
+            "the image sequence " + pattern + " needs one number in its file name, as in_%04d.png";
         return false;
     }
     prefix_ = p.prefix;
@@ -83,11 +85,14 @@ bool ImageSequence::Scan(const std::string& pattern, std::string& error) {
     const fs::path dir = folder_.empty() ? fs::path(".") : fs::path(folder_);
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() <= prefix_.size() + suffix_.size() || name.compare(0, prefix_.size(), prefix_) != 0 ||
+        if (name.size() <= prefix_.size() + suffix_.size() ||
+            name.compare(0, prefix_.size(), prefix_) != 0 ||
             name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) != 0)
             continue;
-        const std::string middle = name.substr(prefix_.size(), name.size() - prefix_.size() - suffix_.size());
-        if (middle.size() > 18 || middle.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string middle =
+            name.substr(prefix_.size(), name.size() - prefix_.size() - suffix_.size());
+        if (middle.size() > 18 || middle.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         const int64_t number = std::stoll(middle);
         // The number written back must give the same name ("7" is no frame of %04d).
         if (nameOf(number) == name && it->is_regular_file(ec)) numbers_.insert(number);
@@ -108,7 +113,8 @@ int64_t ImageSequence::SizeOf(int64_t frame, std::string& error) const {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec || size > kMaxImageBytes) {
-        error = ec ? "cannot read " + file + ": " + ec.message() : file + " is too large for an image";
+        error =
+            ec ? "cannot read " + file + ": " + ec.message() : file + " is too large for an image";
         return -1;
     }
     return int64_t(size);

@@ -20,7 +20,9 @@ public:
     bool Scan(const std::string& pattern, std::string& error);
 
     // Frames from the lowest number to the highest, missing ones included.
-    int64_t FrameCount() const { return numbers_.empty() ? 0 : *numbers_.rbegin() - *numbers_.begin() + 1; }
+    int64_t FrameCount() const {
+        return numbers_.empty() ? 0 : *numbers_.rbegin() - *numbers_.begin() + 1;
+    }
     bool Has(int64_t frame) const { return numbers_.count(*numbers_.begin() + frame) != 0; }
     std::string PathOf(int64_t frame) const;
     // The size of a frame's file; -1 with a message when it cannot be read

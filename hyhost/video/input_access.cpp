@@ -49,7 +49,8 @@ std::string InputGuard::whitelist() const {
 }
 
 std::string InputGuard::allowHint(const std::string& protocol) const {
-    return "hyhost reads only the file it is given (allow it with --allow-protocols " + protocol + ")";
+    return "hyhost reads only the file it is given (allow it with --allow-protocols " + protocol +
+           ")";
 }
 
 bool InputGuard::NamesProtocol(const std::string& path) {
@@ -86,9 +87,11 @@ int InputGuard::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, in
         const std::string protocol = protocolOf(target);
         if (protocol.empty() || !guard->allows(protocol)) {
             if (guard->refusal_.empty()) {
-                const std::string shown = protocol.empty() ? "an unknown protocol" : "the '" + protocol + "' protocol";
-                guard->refusal_ = "the clip " + guard->clipName_ + " names another file, " + target +
-                                  ", to be read through " + shown + ", which is refused; " +
+                const std::string shown =
+                    protocol.empty() ? "an unknown protocol" : "the '" + protocol + "' protocol";
+                guard->refusal_ = "the clip " + guard->clipName_ + " names another file, " +
+                                  target + ", to be read through " + shown +
+                                  ", which is refused; " +
                                   guard->allowHint(protocol.empty() ? "NAME" : protocol);
             }
             return AVERROR(EPERM);
@@ -119,14 +122,15 @@ bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
     if (r >= 0) r = av_probe_input_buffer2(probe, &found, url_.c_str(), nullptr, 0, 0);
     avio_closep(&probe);
     if (r < 0 || !found) {
-        error = "cannot read the clip " + clipName_ + ": " + avError(r < 0 ? r : AVERROR_INVALIDDATA);
+        error =
+            "cannot read the clip " + clipName_ + ": " + avError(r < 0 ? r : AVERROR_INVALIDDATA);
         return false;
     }
     for (const UncheckedFormat& u : kUncheckedFormats) {
         if (std::string(found->name) != u.name || allows(u.needs)) continue;
         error = "the clip " + clipName_ + " is not a clip but " + u.what + " (" + u.name +
-                "), whose files would be read through the '" + u.needs + "' protocol, which is refused; " +
-                allowHint(u.needs);
+                "), whose files would be read through the '" + u.needs +
+                "' protocol, which is refused; " + allowHint(u.needs);
         return false;
     }
 
@@ -141,13 +145,15 @@ bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
     r = avformat_open_input(&format, url_.c_str(), found, &dict);  // frees format on failure
     av_dict_free(&dict);
     if (r < 0) {
-        error = !refusal_.empty() ? refusal_ : "cannot read the clip " + clipName_ + ": " + avError(r);
+        error =
+            !refusal_.empty() ? refusal_ : "cannot read the clip " + clipName_ + ": " + avError(r);
         return false;
     }
     return true;
 }
 
-bool ParseProtocolList(const std::string& text, std::vector<std::string>& protocols, std::string& error) {
+bool ParseProtocolList(const std::string& text, std::vector<std::string>& protocols,
+                       std::string& error) {
     protocols.clear();
     size_t at = 0;
     while (at <= text.size()) {
@@ -162,7 +168,8 @@ bool ParseProtocolList(const std::string& text, std::vector<std::string>& protoc
             error = "--allow-protocols: FFmpeg has no input protocol '" + name + "'";
             return false;
         }
-        if (std::find(protocols.begin(), protocols.end(), name) == protocols.end()) protocols.push_back(name);
+        if (std::find(protocols.begin(), protocols.end(), name) == protocols.end())
+            protocols.push_back(name);
     }
     if (protocols.empty()) {
         error = "--allow-protocols wants a list of protocols, such as file or http,tcp";

@@ -37,7 +37,8 @@ std::vector<std::string> InputFiles(const std::string& input) {
 }
 
 bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
-                              const std::vector<std::string>& targets, std::string& error, const std::string& what) {
+                              const std::vector<std::string>& targets, std::string& error,
+                              const std::string& what) {
     std::map<FileId, const std::string*> read;
     for (const std::string& path : inputs) {
         FileId id;
@@ -48,16 +49,18 @@ bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
         if (!identify(path, id)) continue;
         const auto it = read.find(id);
         if (it == read.end()) continue;
-        error = *it->second == path
-                    ? "the " + what + " " + path + " is the input; choose another name for the " + what
-                    : "the " + what + " " + path + " is the input " + *it->second +
-                          " (the same file under another name); choose another name for the " + what;
+        error =
+            *it->second == path
+                ? "the " + what + " " + path + " is the input; choose another name for the " + what
+                : "the " + what + " " + path + " is the input " + *it->second +
+                      " (the same file under another name); choose another name for the " + what;
         return false;
     }
     return true;
 }
 
-bool CheckOutputTargets(const std::string& input, std::vector<std::string> targets, const std::string& trace) {
+bool CheckOutputTargets(const std::string& input, std::vector<std::string> targets,
+                        const std::string& trace) {
     const std::vector<std::string> inputs = InputFiles(input);
     std::string error;
     const bool traced = !trace.empty() && trace != "-";
@@ -70,7 +73,8 @@ bool CheckOutputTargets(const std::string& input, std::vector<std::string> targe
     for (const std::string& path : targets) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::fprintf(stderr, "hyhost: cannot write %s: a folder of that name is in the way\n", path.c_str());
+            std::fprintf(stderr, "hyhost: cannot write %s: a folder of that name is in the way\n",
+                         path.c_str());
             return false;
         }
     }

@@ -16,13 +16,15 @@ std::vector<std::string> InputFiles(const std::string& input);
 // False, with a message naming both, when one of the targets (files the
 // command will write; `what` they are, for the message) is one of the
 // inputs. Targets that do not exist yet cannot be.
-bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs, const std::vector<std::string>& targets,
-                              std::string& error, const std::string& what = "output");
+bool CheckTargetsAreNotInputs(const std::vector<std::string>& inputs,
+                              const std::vector<std::string>& targets, std::string& error,
+                              const std::string& what = "output");
 
 // Before a command does any work: its targets (outputs, and the --trace
 // file unless it is "-" or empty) may not be files of its input, nor
 // folders, which would fail the render only at its end. Prints why and
 // gives false when one is.
-bool CheckOutputTargets(const std::string& input, std::vector<std::string> targets, const std::string& trace);
+bool CheckOutputTargets(const std::string& input, std::vector<std::string> targets,
+                        const std::string& trace);
 
 #endif

@@ -27,7 +27,8 @@ void keepPixels(void*, uint8_t*) {}  // the image owns them
 bool viaBGRA(int srcFormat, int dstFormat) {
     if (dstFormat != AV_PIX_FMT_ARGB) return false;
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(srcFormat));
-    return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PAL) && d->nb_components >= 3;
+    return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && !(d->flags & AV_PIX_FMT_FLAG_PAL) &&
+           d->nb_components >= 3;
 }
 
 // Each 32-bit pixel's bytes reversed, in rows from top to bottom. The
@@ -55,8 +56,9 @@ void turnRoundPortable(uint8_t* row, size_t n) {
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void turnRoundAVX2(uint8_t* row, size_t n) {
-    const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,  //
-                                             3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+    const __m256i reverse =
+        _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,  //
+                         3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
     size_t x = 0;
     for (; x + 8 <= n; x += 8) {
         auto* at = reinterpret_cast<__m256i*>(row + x * 4);
@@ -72,7 +74,8 @@ std::atomic<bool> gOwnYuv420Allowed{true};
 
 TurnRound fastestTurnRound() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const TurnRound chosen = __builtin_cpu_supports("avx2") ? turnRoundAVX2 : turnRoundPortable;
+    static const TurnRound chosen =
+        __builtin_cpu_supports("avx2") ? turnRoundAVX2 : turnRoundPortable;
     return chosen;
 #else
     return turnRoundPortable;
@@ -112,7 +115,8 @@ void FillWithNoise(AVFrame* frame) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     uint64_t state = 0x9E3779B97F4A7C15u;
     for (int p = 0; p < 4 && frame->data[p]; ++p) {
-        const bool chroma = d->nb_components > 2 && (d->comp[1].plane == p || d->comp[2].plane == p);
+        const bool chroma =
+            d->nb_components > 2 && (d->comp[1].plane == p || d->comp[2].plane == p);
         const int rows = chroma ? AV_CEIL_RSHIFT(frame->height, d->log2_chroma_h) : frame->height;
         for (int y = 0; y < rows; ++y) {
             uint8_t* row = frame->data[p] + ptrdiff_t(y) * frame->linesize[p];
@@ -141,7 +145,8 @@ PictureConverter::~PictureConverter() {
     for (SwsContext* c : unitContexts_) sws_freeContext(c);
 }
 
-bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int dstFormat, int dstWidth, int dstHeight) {
+bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int dstFormat,
+                               int dstWidth, int dstHeight) {
     turnRound_ = purpose_ == For::Plugin && viaBGRA(srcFormat, dstFormat);
     const int made = turnRound_ ? int(AV_PIX_FMT_BGRA) : dstFormat;
     const int key[6] = {srcWidth, srcHeight, srcFormat, dstWidth, dstHeight, made};
@@ -177,19 +182,22 @@ bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int d
     for (int i = 0; i < 6; ++i) key_[i] = key[i];
     if (banded_) setUpUnits(srcFormat, srcWidth, srcHeight);
     ownYuv420_ = purpose_ == For::Encoder && gOwnYuv420Allowed && srcFormat == AV_PIX_FMT_ARGB &&
-                 dstFormat == AV_PIX_FMT_YUV420P && !scaled && yuv420_.Prepare(srcWidth, srcHeight) &&
-                 ownYuv420Agrees(srcWidth, srcHeight);
+                 dstFormat == AV_PIX_FMT_YUV420P && !scaled &&
+                 yuv420_.Prepare(srcWidth, srcHeight) && ownYuv420Agrees(srcWidth, srcHeight);
     return true;
 }
 
 bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
-    if (!Prepare(src->format, src->width, src->height, dst->format, dst->width, dst->height)) return false;
+    if (!Prepare(src->format, src->width, src->height, dst->format, dst->width, dst->height))
+        return false;
     if (ownYuv420_) {
         // Bands of colour rows on a few threads: a 1080p frame is 1.4 ms of
         // work on one.
-        bands_.Run(0, dst->height / 2, size_t(src->linesize[0]) * size_t(src->height), [&](int top, int bottom) {
-            yuv420_.Convert(src->data[0], src->linesize[0], dst->data, dst->linesize, top, bottom);
-        });
+        bands_.Run(0, dst->height / 2, size_t(src->linesize[0]) * size_t(src->height),
+                   [&](int top, int bottom) {
+                       yuv420_.Convert(src->data[0], src->linesize[0], dst->data, dst->linesize,
+                                       top, bottom);
+                   });
         return true;
     }
     if (!turnRound_) return sws_scale_frame(context_, dst, src) >= 0;
@@ -210,12 +218,14 @@ bool PictureConverter::convertInBands(const AVFrame* src, AVFrame* dst) {
 
 // Rows [top, bottom) of the picture as a picture of their own, through a
 // context made for that many rows.
-bool PictureConverter::convertUnit(SwsContext* context, int top, int bottom, const AVFrame* src, AVFrame* dst) {
+bool PictureConverter::convertUnit(SwsContext* context, int top, int bottom, const AVFrame* src,
+                                   AVFrame* dst) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(src->format));
     // Slices of a subsampled picture start on a whole chroma row.
     const int step = std::max(kBandRows, 1 << d->log2_chroma_h);
     int chromaShift[4] = {};
-    for (int c = 1; c <= 2 && c < d->nb_components; ++c) chromaShift[d->comp[c].plane] = d->log2_chroma_h;
+    for (int c = 1; c <= 2 && c < d->nb_components; ++c)
+        chromaShift[d->comp[c].plane] = d->log2_chroma_h;
     uint8_t* target[4] = {dst->data[0] + ptrdiff_t(top) * dst->linesize[0]};
     int done = 0;
     for (int y = 0; y < bottom - top; y += step) {
@@ -237,7 +247,8 @@ bool PictureConverter::convertUnits(const AVFrame* src, AVFrame* dst) {
     const size_t bytes = size_t(dst->linesize[0]) * size_t(dst->height);
     bands_.Run(0, int(unitContexts_.size()), bytes, [&](int first, int last) {
         for (int u = first; u < last; ++u)
-            if (!convertUnit(unitContexts_[size_t(u)], unitTops_[size_t(u)], unitTops_[size_t(u) + 1], src, dst))
+            if (!convertUnit(unitContexts_[size_t(u)], unitTops_[size_t(u)],
+                             unitTops_[size_t(u) + 1], src, dst))
                 ok = false;
     });
     return ok;
@@ -273,7 +284,8 @@ void PictureConverter::setUpUnits(int format, int width, int height) {
         contexts.push_back(c);
     }
     // The noise picture, through the whole context and through the units.
-    AVFrame* frames[3] = {newPicture(format, width, height), newPicture(AV_PIX_FMT_ARGB, width, height),
+    AVFrame* frames[3] = {newPicture(format, width, height),
+                          newPicture(AV_PIX_FMT_ARGB, width, height),
                           newPicture(AV_PIX_FMT_ARGB, width, height)};
     bool agree = contexts.size() == size_t(kUnits) && frames[0] && frames[1] && frames[2];
     if (agree) {
@@ -292,15 +304,18 @@ void PictureConverter::setUpUnits(int format, int width, int height) {
 // picture of noise through both, at the size about to be converted, shows
 // whether this machine's libswscale does the same.
 bool PictureConverter::ownYuv420Agrees(int width, int height) {
-    AVFrame* frames[3] = {newPicture(AV_PIX_FMT_ARGB, width, height), newPicture(AV_PIX_FMT_YUV420P, width, height),
+    AVFrame* frames[3] = {newPicture(AV_PIX_FMT_ARGB, width, height),
+                          newPicture(AV_PIX_FMT_YUV420P, width, height),
                           newPicture(AV_PIX_FMT_YUV420P, width, height)};
     bool agree = frames[0] && frames[1] && frames[2];
     if (agree) {
         FillWithNoise(frames[0]);
         agree = sws_scale_frame(context_, frames[1], frames[0]) >= 0;
-        yuv420_.Convert(frames[0]->data[0], frames[0]->linesize[0], frames[2]->data, frames[2]->linesize);
+        yuv420_.Convert(frames[0]->data[0], frames[0]->linesize[0], frames[2]->data,
+                        frames[2]->linesize);
         for (int p = 0; agree && p < 3; ++p)
-            agree = samePlane(frames[1], frames[2], p, p ? width / 2 : width, p ? height / 2 : height);
+            agree =
+                samePlane(frames[1], frames[2], p, p ? width / 2 : width, p ? height / 2 : height);
     }
     for (AVFrame*& f : frames) av_frame_free(&f);
     return agree;
@@ -317,8 +332,8 @@ AVFrame* WrapImage(GWorldPtr image) {
     frame->height = b.bottom - b.top;
     frame->data[0] = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm));
     frame->linesize[0] = GetPixRowBytes(pm);
-    frame->buf[0] =
-        av_buffer_create(frame->data[0], size_t(frame->linesize[0]) * size_t(frame->height), keepPixels, nullptr, 0);
+    frame->buf[0] = av_buffer_create(
+        frame->data[0], size_t(frame->linesize[0]) * size_t(frame->height), keepPixels, nullptr, 0);
     if (!frame->buf[0]) av_frame_free(&frame);
     return frame;
 }

@@ -29,7 +29,8 @@ public:
     };
 
     explicit PictureConverter(For purpose = For::Plugin)
-        : purpose_(purpose), bands_(purpose == For::Plugin ? "hyhost-inbands" : "hyhost-outbands") {}
+        : purpose_(purpose),
+          bands_(purpose == For::Plugin ? "hyhost-inbands" : "hyhost-outbands") {}
     ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
@@ -41,7 +42,8 @@ public:
     // format and size takes, ahead of the first one (which Convert does
     // otherwise): libswscale's contexts and the checks on a picture of
     // noise, some 20 ms at 1080p. False when it cannot be set up.
-    bool Prepare(int srcFormat, int srcWidth, int srcHeight, int dstFormat, int dstWidth, int dstHeight);
+    bool Prepare(int srcFormat, int srcWidth, int srcHeight, int dstFormat, int dstWidth,
+                 int dstHeight);
 
     // Whether the last conversion's size goes through Yuv420FromARGB rather
     // than libswscale (the encoder's ARGB pictures to 4:2:0 at their own

@@ -69,7 +69,8 @@ public:
         // moves stay on one file system; mkdtemp picks an unused random name.
         std::string dir = (dir_ / ("." + pattern_.filename().string() + ".hyhost-XXXXXX")).string();
         if (!mkdtemp(dir.data())) {
-            error = "cannot write " + pattern_.string() + ": cannot make a temporary folder beside it";
+            error =
+                "cannot write " + pattern_.string() + ": cannot make a temporary folder beside it";
             return false;
         }
         tempDir_ = dir;
@@ -82,7 +83,8 @@ public:
     bool WriteFrame(GWorldPtr image, const std::vector<float>&, std::string& error) override {
         // Numbered from 1, as FFmpeg numbers the files it writes.
         char name[4096];
-        av_get_frame_filename2(name, sizeof name, pattern_.filename().c_str(), int(names_.size() + 1), 0);
+        av_get_frame_filename2(name, sizeof name, pattern_.filename().c_str(),
+                               int(names_.size() + 1), 0);
         names_.push_back(name);
         std::shared_ptr<Frame> frame = spareFrame();
         copyPixels(image, *frame);
@@ -90,8 +92,9 @@ public:
             [this, frame, target = std::string(name)](std::string& why) {
                 const std::string temporary = (tempDir_ / target).string();
                 std::string failure;
-                const bool ok = PlatformWritePNG(temporary, frame->pixels.data(), frame->width, frame->height,
-                                                 frame->width * 4, &failure, compression_);
+                const bool ok =
+                    PlatformWritePNG(temporary, frame->pixels.data(), frame->width, frame->height,
+                                     frame->width * 4, &failure, compression_);
                 // The writer names the file it wrote, a hidden one: the user's name is said instead.
                 if (failure.rfind(temporary + ": ", 0) == 0) failure.erase(0, temporary.size() + 2);
                 if (!ok) why = "cannot write " + (dir_ / target).string() + ": " + failure;
@@ -144,7 +147,8 @@ private:
         for (const std::string& name : names_) {
             std::error_code ec;
             if (fs::is_directory(fs::symlink_status(dir_ / name, ec))) {
-                error = "cannot write " + (dir_ / name).string() + ": a folder of that name is in the way";
+                error = "cannot write " + (dir_ / name).string() +
+                        ": a folder of that name is in the way";
                 return false;
             }
         }
@@ -179,7 +183,8 @@ private:
             m.replaced = true;
         }
         if (::rename(fresh.c_str(), target.c_str()) != 0) {
-            error = "cannot move " + m.name + " into " + dir_.string() + ": " + std::strerror(errno);
+            error =
+                "cannot move " + m.name + " into " + dir_.string() + ": " + std::strerror(errno);
             if (m.replaced) ::rename((tempDir_ / asideName(m.name)).c_str(), target.c_str());
             return false;
         }

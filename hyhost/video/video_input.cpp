@@ -106,8 +106,8 @@ private:
     int video_ = -1;
     int64_t offset_ = 0;  // microseconds added to every time from here on
     int64_t joins_ = 0;
-    bool seen_ = false;   // a video time has been seen since the start or a seek
-    int64_t next_ = 0;    // the video time expected next, and the last one seen
+    bool seen_ = false;  // a video time has been seen since the start or a seek
+    int64_t next_ = 0;   // the video time expected next, and the last one seen
     int64_t last_ = 0;
 };
 
@@ -126,7 +126,8 @@ struct Picture {
 
 class VideoFile : public FrameSource {
 public:
-    explicit VideoFile(const InputOptions& options, const std::string& name) : guard_(options, name) {}
+    explicit VideoFile(const InputOptions& options, const std::string& name)
+        : guard_(options, name) {}
     ~VideoFile() override {
         held_.Clear();
         next_.Clear();
@@ -148,7 +149,8 @@ public:
             return false;
         }
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && ImageSequence::IsPattern(path) && !InputGuard::NamesProtocol(path))
+        if (!std::filesystem::exists(path, ec) && ImageSequence::IsPattern(path) &&
+            !InputGuard::NamesProtocol(path))
             return openSequence(path, error);
         if (!guard_.Resolve(path, error) || !guard_.OpenFormat(format_, error)) return false;
         return openClip(error);
@@ -169,7 +171,8 @@ public:
 
     void PrepareFinishing(int width, int height) override {
         if (video_ && video_->pix_fmt != AV_PIX_FMT_NONE)
-            converter_.Prepare(video_->pix_fmt, video_->width, video_->height, AV_PIX_FMT_ARGB, width, height);
+            converter_.Prepare(video_->pix_fmt, video_->width, video_->height, AV_PIX_FMT_ARGB,
+                               width, height);
     }
 
     bool ReadFrameBehind(int64_t n, GWorldPtr image, std::vector<float>& audio, std::string& error,
@@ -182,13 +185,16 @@ public:
         if (!pictureFor(n, error)) return false;
         noteShown(n);
         // A reference of its own: the decoder may move on before the conversion.
-        std::shared_ptr<AVFrame> picture(av_frame_clone(held_.frame), [](AVFrame* f) { av_frame_free(&f); });
+        std::shared_ptr<AVFrame> picture(av_frame_clone(held_.frame),
+                                         [](AVFrame* f) { av_frame_free(&f); });
         if (!picture) {
             error = "out of memory for the pictures of " + info_.name;
             return false;
         }
         takeAudio(n, audio);
-        finish = [this, picture, image](std::string& message) { return convert(picture.get(), image, message); };
+        finish = [this, picture, image](std::string& message) {
+            return convert(picture.get(), image, message);
+        };
         return true;
     }
 
@@ -199,7 +205,8 @@ private:
         const std::string& path = info_.name;
         int r = avformat_find_stream_info(format_, nullptr);
         if (r < 0) {
-            error = !guard_.Refusal().empty() ? guard_.Refusal() : "cannot read the clip " + path + ": " + avError(r);
+            error = !guard_.Refusal().empty() ? guard_.Refusal()
+                                              : "cannot read the clip " + path + ": " + avError(r);
             return false;
         }
         videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -210,7 +217,8 @@ private:
         AVStream* vs = format_->streams[videoIndex_];
         if (!openDecoder(vs->codecpar, video_, error)) return false;
         audioIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0);
-        if (audioIndex_ >= 0 && !openAudio()) audioIndex_ = -1;  // a clip without usable sound still plays
+        if (audioIndex_ >= 0 && !openAudio())
+            audioIndex_ = -1;  // a clip without usable sound still plays
 
         rate_ = clipRate(vs);
         timeBase_ = vs->time_base;
@@ -222,7 +230,8 @@ private:
         origin_ = vs->start_time == AV_NOPTS_VALUE ? 0 : vs->start_time;
         // An evenly timed clip says how many frames it has; any other is
         // measured by its timestamps.
-        const bool even = vs->nb_frames > 0 && av_cmp_q(vs->avg_frame_rate, vs->r_frame_rate) == 0 &&
+        const bool even = vs->nb_frames > 0 &&
+                          av_cmp_q(vs->avg_frame_rate, vs->r_frame_rate) == 0 &&
                           av_cmp_q(vs->avg_frame_rate, rate_) == 0 &&
                           !(format_->iformat->flags & AVFMT_TS_DISCONT);
         stitcher_.Reset(format_, videoIndex_);
@@ -239,8 +248,10 @@ private:
     // video can have.
     AVRational clipRate(AVStream* vs) const {
         AVRational rate = av_guess_frame_rate(format_, vs, nullptr);
-        if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMaxFrameRate) rate = vs->avg_frame_rate;
-        if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMaxFrameRate) rate = AVRational{25, 1};
+        if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMaxFrameRate)
+            rate = vs->avg_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMaxFrameRate)
+            rate = AVRational{25, 1};
         return rate;
     }
 
@@ -318,8 +329,9 @@ private:
         sequence_ = std::make_unique<ImageSequence>();
         if (!sequence_->Scan(pattern, error)) return false;
         const AVOutputFormat* image2 = av_guess_format("image2", nullptr, nullptr);
-        const AVCodecID id = image2 ? av_guess_codec(image2, nullptr, pattern.c_str(), nullptr, AVMEDIA_TYPE_VIDEO)
-                                    : AV_CODEC_ID_NONE;
+        const AVCodecID id =
+            image2 ? av_guess_codec(image2, nullptr, pattern.c_str(), nullptr, AVMEDIA_TYPE_VIDEO)
+                   : AV_CODEC_ID_NONE;
         if (id == AV_CODEC_ID_NONE) {
             error = "cannot tell the image format of " + pattern + " from its name";
             return false;
@@ -450,11 +462,13 @@ private:
         const int64_t lead = audio_ ? int64_t(std::ceil(kSoundLeadSeconds * av_q2d(rate_))) : 0;
         from = std::max<int64_t>(0, from - lead);
         const int64_t ts =
-            joins_ > 0 ? origin_ : origin_ + av_rescale_q(from, AVRational{rate_.den, rate_.num}, timeBase_);
+            joins_ > 0 ? origin_
+                       : origin_ + av_rescale_q(from, AVRational{rate_.den, rate_.num}, timeBase_);
         const int r = av_seek_frame(format_, videoIndex_, ts, AVSEEK_FLAG_BACKWARD);
         stitcher_.Reset(format_, videoIndex_);
         if (r < 0 && n > 0) {
-            error = "cannot seek to frame " + std::to_string(n) + " of " + info_.name + ": " + avError(r);
+            error = "cannot seek to frame " + std::to_string(n) + " of " + info_.name + ": " +
+                    avError(r);
             return false;
         }
         rewind(n);
@@ -596,7 +610,8 @@ private:
             std::string ignored;
             const int64_t size = sequence_->SizeOf(frame, ignored);
             out = size >= 0 && size <= INT32_MAX ? av_packet_alloc() : nullptr;
-            if (!out || av_new_packet(out, int(size)) < 0 || !sequence_->Read(frame, out->data, size_t(size), ignored)) {
+            if (!out || av_new_packet(out, int(size)) < 0 ||
+                !sequence_->Read(frame, out->data, size_t(size), ignored)) {
                 av_packet_free(&out);
                 lost_.insert(frame);  // unreadable: the frame before stands in
                 continue;
@@ -647,7 +662,8 @@ private:
         if (soundStart_ < 0) {
             // Place the first samples after a seek or at the start by their time.
             const AVRational tb = format_->streams[audioIndex_]->time_base;
-            const int64_t pts = f->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : f->best_effort_timestamp;
+            const int64_t pts =
+                f->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : f->best_effort_timestamp;
             const int64_t start = av_rescale_q(origin_, timeBase_, tb);
             if (!soundJoins_ || f->sample_rate <= 0) {
                 soundStart_ = av_rescale_q(pts - start, tb, AVRational{1, kAudioRate});
@@ -658,14 +674,16 @@ private:
                 // the start makes, and segments rendered apart join. Samples
                 // are counted on from the first frame's time, as a container's
                 // clock (milliseconds in Matroska) may be coarser than they are.
-                if (soundNextAt_ == kNoTime) soundNextAt_ = av_rescale_q(pts - start, tb, AVRational{1, f->sample_rate});
+                if (soundNextAt_ == kNoTime)
+                    soundNextAt_ = av_rescale_q(pts - start, tb, AVRational{1, f->sample_rate});
                 const int64_t at = soundNextAt_;
                 soundNextAt_ += f->nb_samples;
                 if (soundSettling_ > 0) {
                     --soundSettling_;
                     return;
                 }
-                const int64_t meet = f->sample_rate / std::gcd(int64_t(f->sample_rate), int64_t(kAudioRate));
+                const int64_t meet =
+                    f->sample_rate / std::gcd(int64_t(f->sample_rate), int64_t(kAudioRate));
                 const int64_t past = ((at % meet) + meet) % meet;
                 skip = int(past ? meet - past : 0);
                 if (skip >= f->nb_samples) return;  // the next frame has the meeting point
@@ -678,8 +696,10 @@ private:
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(out.data())};
         const uint8_t* in[AV_NUM_DATA_POINTERS] = {};
         const bool planar = av_sample_fmt_is_planar(AVSampleFormat(f->format));
-        const int step = av_get_bytes_per_sample(AVSampleFormat(f->format)) * (planar ? 1 : f->ch_layout.nb_channels);
-        for (int c = 0; c < (planar ? std::min(f->ch_layout.nb_channels, AV_NUM_DATA_POINTERS) : 1); ++c)
+        const int step = av_get_bytes_per_sample(AVSampleFormat(f->format)) *
+                         (planar ? 1 : f->ch_layout.nb_channels);
+        for (int c = 0; c < (planar ? std::min(f->ch_layout.nb_channels, AV_NUM_DATA_POINTERS) : 1);
+             ++c)
             in[c] = f->extended_data[c] + size_t(skip) * size_t(step);
         const int got = swr_convert(swr_, outPlanes, maxOut, in, f->nb_samples - skip);
         if (got > 0) sound_.insert(sound_.end(), out.begin(), out.begin() + got * kAudioChannels);
@@ -703,8 +723,9 @@ private:
         if (!audio_) return;
         auto soundEnd = [&] { return soundStart_ + int64_t(sound_.size() / kAudioChannels); };
         // Sound that stops early must not pull the rest of the video into memory.
-        while ((soundStart_ < 0 || soundEnd() < first + count) && videoPackets_.size() < kMaxQueuedPackets &&
-               queuedBytes_ < kMaxQueuedPacketBytes && demuxOne()) {
+        while ((soundStart_ < 0 || soundEnd() < first + count) &&
+               videoPackets_.size() < kMaxQueuedPackets && queuedBytes_ < kMaxQueuedPacketBytes &&
+               demuxOne()) {
         }
         if (soundStart_ < 0) return;
         for (int64_t i = 0; i < count; ++i) {
@@ -713,7 +734,8 @@ private:
             for (int c = 0; c < kAudioChannels; ++c)
                 audio[size_t(i) * kAudioChannels + c] = sound_[size_t(at) * kAudioChannels + c];
         }
-        const int64_t drop = std::min<int64_t>(first + count - soundStart_, int64_t(sound_.size() / kAudioChannels));
+        const int64_t drop =
+            std::min<int64_t>(first + count - soundStart_, int64_t(sound_.size() / kAudioChannels));
         if (drop > 0) {
             sound_.erase(sound_.begin(), sound_.begin() + drop * kAudioChannels);
             soundStart_ += drop;
@@ -738,17 +760,17 @@ private:
     int audioIndex_ = -1;
     AVRational rate_{25, 1};
     AVRational timeBase_{1, 25};
-    int64_t origin_ = 0;  // the video's first timestamp: frame 0
-    Picture held_;        // the picture of the frame last asked for
-    Picture next_;        // the one after it, once decoded
+    int64_t origin_ = 0;       // the video's first timestamp: frame 0
+    Picture held_;             // the picture of the frame last asked for
+    Picture next_;             // the one after it, once decoded
     int64_t firstAsked_ = -1;  // the frame reading started at (the first asked, or a seek's)
     int64_t lastShown_ = -1;
-    int64_t coveredTo_ = 0;    // the frames the pictures decoded so far reach
+    int64_t coveredTo_ = 0;  // the frames the pictures decoded so far reach
     int64_t lastSentSlot_ = -1;
     std::set<int64_t> awaited_;  // frames of the packets sent whose pictures are still to come
     std::set<int64_t> lost_;     // frames whose picture failed to decode
     int64_t decodeErrors_ = 0;
-    bool ended_ = false;       // no picture comes after next_
+    bool ended_ = false;  // no picture comes after next_
     std::deque<AVPacket*> videoPackets_;
     size_t queuedBytes_ = 0;
     bool demuxEnded_ = false;

@@ -50,7 +50,8 @@ bool RawPicturesGoStraightToMuxer(int width, int height) {
     // every row on the 64-byte bounds the converter writes best to, the
     // picture is made that way and is the packet.
     int rows[4] = {};
-    if (width <= 0 || height <= 0 || av_image_fill_linesizes(rows, AV_PIX_FMT_YUV420P, width) < 0) return false;
+    if (width <= 0 || height <= 0 || av_image_fill_linesizes(rows, AV_PIX_FMT_YUV420P, width) < 0)
+        return false;
     return rows[0] % 64 == 0 && rows[1] % 64 == 0 && rows[2] % 64 == 0;
 }
 
@@ -62,7 +63,8 @@ bool CheckOutputFolder(const fs::path& target, std::string& error) {
         return false;
     }
     if (access(dir.c_str(), W_OK) != 0) {
-        error = "cannot write " + target.string() + ": the folder " + dir.string() + " is not writable";
+        error =
+            "cannot write " + target.string() + ": the folder " + dir.string() + " is not writable";
         return false;
     }
     return true;
@@ -104,13 +106,15 @@ public:
         // of its own (playlists, segments, numbered images) would write
         // beside it, straight under the final names.
         if (of->flags & AVFMT_NOFILE) {
-            error = "cannot write " + target_.string() + ": " +
-                    (std::string(of->name) == "image2"
-                         ? "an image holds one frame; name an image sequence (out_%04d.png), or make a still "
-                           "with hyhost thumbnail"
-                         : "the " + std::string(of->name) +
-                               " format writes files of its own; choose one that makes one file (.mp4, .mkv, "
-                               ".mov), or out_%04d.png for images");
+            error =
+                "cannot write " + target_.string() + ": " +
+                (std::string(of->name) == "image2" ? "an image holds one frame; name an image "
+                                                     "sequence (out_%04d.png), or make a still "
+                                                     "with hyhost thumbnail"
+                                                   : "the " + std::string(of->name) +
+                                                         " format writes files of its own; choose "
+                                                         "one that makes one file (.mp4, .mkv, "
+                                                         ".mov), or out_%04d.png for images");
             return false;
         }
         std::string why;
@@ -136,8 +140,10 @@ public:
         // A raw video's file takes at least its pictures' bytes: its writer
         // gets their pages ahead whenever it waits for packets.
         if (video_->codec_id == AV_CODEC_ID_RAWVIDEO && settings.frames > 0) {
-            const int picture = av_image_get_buffer_size(video_->pix_fmt, video_->width, video_->height, 1);
-            if (picture > 0) layAhead_ = std::make_unique<FileLayAhead>(temp_.Fd(), settings.frames * picture);
+            const int picture =
+                av_image_get_buffer_size(video_->pix_fmt, video_->width, video_->height, 1);
+            if (picture > 0)
+                layAhead_ = std::make_unique<FileLayAhead>(temp_.Fd(), settings.frames * picture);
         }
         packet_ = av_packet_alloc();
         encoder_ = std::make_unique<WorkQueue>(1, 2, "hyhost-encode");
@@ -148,7 +154,8 @@ public:
     }
 
     void PrepareFrames() override {
-        converter_.Prepare(AV_PIX_FMT_ARGB, imageWidth_, imageHeight_, video_->pix_fmt, video_->width, video_->height);
+        converter_.Prepare(AV_PIX_FMT_ARGB, imageWidth_, imageHeight_, video_->pix_fmt,
+                           video_->width, video_->height);
         writablePicture();
     }
 
@@ -169,15 +176,16 @@ public:
         // The encoder works behind on a thread of its own while the next
         // frame is converted. The reference keeps the picture from being
         // reused until the encoder is done with it.
-        std::shared_ptr<AVFrame> queued(av_frame_clone(picture), [](AVFrame* f) { av_frame_free(&f); });
+        std::shared_ptr<AVFrame> queued(av_frame_clone(picture),
+                                        [](AVFrame* f) { av_frame_free(&f); });
         if (!queued) {
             error = "out of memory";
             return false;
         }
         return encoder_->Submit(
             [this, queued, sound = audio](std::string& why) {
-                const bool video =
-                    rawStraight_ ? writePicture(queued.get(), why) : encode(video_, videoStream_, queued.get(), why);
+                const bool video = rawStraight_ ? writePicture(queued.get(), why)
+                                                : encode(video_, videoStream_, queued.get(), why);
                 return video && (!audio_ || writeSound(sound, why));
             },
             error);
@@ -221,7 +229,8 @@ private:
         const int fd = self->temp_.Fd();
         if (self->layAhead_) self->layAhead_->BeforeWrite(self->writtenEnd_);
         if (!platform::WriteAll(fd, bytes, size_t(size))) return AVERROR(errno);
-        if (self->layAhead_) self->writtenEnd_ = std::max<int64_t>(self->writtenEnd_, ::lseek(fd, 0, SEEK_CUR));
+        if (self->layAhead_)
+            self->writtenEnd_ = std::max<int64_t>(self->writtenEnd_, ::lseek(fd, 0, SEEK_CUR));
         return size;
     }
     static int64_t seekBytes(void* opaque, int64_t offset, int whence) {
@@ -275,9 +284,12 @@ private:
     static bool packedBuffer(AVFrame* p) {
         const AVPixelFormat format = AVPixelFormat(p->format);
         const int size = av_image_get_buffer_size(format, p->width, p->height, 1);
-        if (size <= 0 || !(p->buf[0] = av_buffer_alloc(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE))) return false;
+        if (size <= 0 ||
+            !(p->buf[0] = av_buffer_alloc(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE)))
+            return false;
         std::memset(p->buf[0]->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-        return av_image_fill_arrays(p->data, p->linesize, p->buf[0]->data, format, p->width, p->height, 1) == size;
+        return av_image_fill_arrays(p->data, p->linesize, p->buf[0]->data, format, p->width,
+                                    p->height, 1) == size;
     }
 
     // A raw video's picture goes to the muxer as the packet the rawvideo
@@ -285,13 +297,15 @@ private:
     // holds the picture's buffer, so the picture is not reused before the
     // writer is done with it.
     bool writePicture(const AVFrame* picture, std::string& error) {
-        std::shared_ptr<AVPacket> queued(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+        std::shared_ptr<AVPacket> queued(av_packet_alloc(),
+                                         [](AVPacket* p) { av_packet_free(&p); });
         if (!queued || !(queued->buf = av_buffer_ref(picture->buf[0]))) {
             error = "out of memory";
             return false;
         }
         queued->data = picture->data[0];
-        queued->size = av_image_get_buffer_size(AVPixelFormat(picture->format), picture->width, picture->height, 1);
+        queued->size = av_image_get_buffer_size(AVPixelFormat(picture->format), picture->width,
+                                                picture->height, 1);
         queued->pts = queued->dts = picture->pts;
         queued->flags = AV_PKT_FLAG_KEY;
         av_packet_rescale_ts(queued.get(), video_->time_base, videoStream_->time_base);
@@ -327,7 +341,8 @@ private:
             if (!d || (d->flags & AV_PIX_FMT_FLAG_HWACCEL)) continue;
             if ((width % 2 && d->log2_chroma_w) || (height % 2 && d->log2_chroma_h)) continue;
             // The full-range "J" formats are deprecated in favour of a range flag.
-            if (*p == AV_PIX_FMT_YUVJ444P || *p == AV_PIX_FMT_YUVJ422P || *p == AV_PIX_FMT_YUVJ440P) continue;
+            if (*p == AV_PIX_FMT_YUVJ444P || *p == AV_PIX_FMT_YUVJ422P || *p == AV_PIX_FMT_YUVJ440P)
+                continue;
             whole.push_back(*p);
         }
         if (whole.empty()) return AV_PIX_FMT_NONE;
@@ -343,7 +358,8 @@ private:
         }
         // Asked of the container now, the muxer would refuse it only at its header.
         if (avformat_query_codec(of, codec->id, FF_COMPLIANCE_NORMAL) == 0) {
-            error = "the " + std::string(of->name) + " format cannot hold " + codec->name + " video";
+            error =
+                "the " + std::string(of->name) + " format cannot hold " + codec->name + " video";
             return false;
         }
         video_ = avcodec_alloc_context3(codec);
@@ -354,10 +370,12 @@ private:
         video_->pix_fmt = choosePixelFormat(codec, s.width, s.height);
         if (video_->pix_fmt == AV_PIX_FMT_NONE) {
             error = std::string("the encoder ") + codec->name +
-                    " takes frames only with their colour at half resolution, which needs an even width and "
+                    " takes frames only with their colour at half resolution, which needs an even "
+                    "width and "
                     "height, not " +
                     std::to_string(s.width) + "x" + std::to_string(s.height) +
-                    " (choose one with --size, another encoder with --codec, or write an image sequence)";
+                    " (choose one with --size, another encoder with --codec, or write an image "
+                    "sequence)";
             return false;
         }
         rawStraight_ = codec->id == AV_CODEC_ID_RAWVIDEO && video_->pix_fmt == AV_PIX_FMT_YUV420P &&
@@ -386,14 +404,16 @@ private:
     bool openAudio(const OutputSettings& settings, const AVOutputFormat* of, std::string& error) {
         const bool named = !settings.audioCodec.empty();
         if (!named && of->audio_codec == AV_CODEC_ID_NONE) return true;
-        const AVCodec* codec =
-            named ? avcodec_find_encoder_by_name(settings.audioCodec.c_str()) : avcodec_find_encoder(of->audio_codec);
+        const AVCodec* codec = named ? avcodec_find_encoder_by_name(settings.audioCodec.c_str())
+                                     : avcodec_find_encoder(of->audio_codec);
         if (named && (!codec || codec->type != AVMEDIA_TYPE_AUDIO)) {
-            error = "no sound encoder named '" + settings.audioCodec + "' (ffmpeg -encoders lists them)";
+            error = "no sound encoder named '" + settings.audioCodec +
+                    "' (ffmpeg -encoders lists them)";
             return false;
         }
         if (named && avformat_query_codec(of, codec->id, FF_COMPLIANCE_NORMAL) != 1) {
-            error = "the " + std::string(of->name) + " format cannot hold " + settings.audioCodec + " sound";
+            error = "the " + std::string(of->name) + " format cannot hold " + settings.audioCodec +
+                    " sound";
             return false;
         }
         if (!codec) return true;
@@ -406,8 +426,8 @@ private:
         ctx->time_base = AVRational{1, kAudioRate};
         if (of->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(ctx, codec, nullptr) < 0 ||
-            swr_alloc_set_opts2(&swr_, &ctx->ch_layout, ctx->sample_fmt, kAudioRate, &stereo, AV_SAMPLE_FMT_FLT,
-                                kAudioRate, 0, nullptr) < 0 ||
+            swr_alloc_set_opts2(&swr_, &ctx->ch_layout, ctx->sample_fmt, kAudioRate, &stereo,
+                                AV_SAMPLE_FMT_FLT, kAudioRate, 0, nullptr) < 0 ||
             swr_init(swr_) < 0) {
             avcodec_free_context(&ctx);
             swr_free(&swr_);
@@ -428,8 +448,8 @@ private:
         const int count = int(audio.size() / kAudioChannels);
         if (count > 0) {
             uint8_t** converted = nullptr;
-            if (av_samples_alloc_array_and_samples(&converted, nullptr, kAudioChannels, count, audio_->sample_fmt, 0) <
-                0) {
+            if (av_samples_alloc_array_and_samples(&converted, nullptr, kAudioChannels, count,
+                                                   audio_->sample_fmt, 0) < 0) {
                 error = "out of memory";
                 return false;
             }
@@ -444,7 +464,8 @@ private:
 
     // Encodes whole encoder frames from the queue; at the end the rest too.
     bool drainSound(bool atEnd, std::string& error) {
-        while (av_audio_fifo_size(fifo_) >= frameSize_ || (atEnd && av_audio_fifo_size(fifo_) > 0)) {
+        while (av_audio_fifo_size(fifo_) >= frameSize_ ||
+               (atEnd && av_audio_fifo_size(fifo_) > 0)) {
             const int n = std::min(av_audio_fifo_size(fifo_), frameSize_);
             av_frame_unref(sound_);
             sound_->nb_samples = n;
@@ -472,7 +493,8 @@ private:
         while ((r = avcodec_receive_packet(ctx, packet_)) >= 0) {
             av_packet_rescale_ts(packet_, ctx->time_base, stream->time_base);
             packet_->stream_index = stream->index;
-            std::shared_ptr<AVPacket> queued(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+            std::shared_ptr<AVPacket> queued(av_packet_alloc(),
+                                             [](AVPacket* p) { av_packet_free(&p); });
             if (!queued) {
                 error = "out of memory";
                 return false;
@@ -537,7 +559,8 @@ std::vector<std::string> OutputFileNames(const std::string& path, int64_t frames
     std::vector<std::string> names;
     char name[4096];
     for (int64_t n = 1; n <= frames && n <= 0x7fffffff; ++n) {
-        if (av_get_frame_filename2(name, sizeof name, pattern.filename().c_str(), int(n), 0) < 0) break;
+        if (av_get_frame_filename2(name, sizeof name, pattern.filename().c_str(), int(n), 0) < 0)
+            break;
         names.push_back((pattern.parent_path() / name).string());
     }
     return names;

@@ -22,9 +22,9 @@ struct OutputSettings {
     int height = 0;
     Rational frameRate;
     bool withAudio = true;
-    std::string codec;   // encoder name; empty for the container's default
+    std::string codec;       // encoder name; empty for the container's default
     std::string audioCodec;  // sound encoder name; empty for the container's default
-    std::string preset;  // encoder options, where the encoder has them
+    std::string preset;      // encoder options, where the encoder has them
     int crf = -1;
     int pngLevel = kDefaultPNGLevel;  // zlib level of a PNG sequence's frames, 0 to 9
     int64_t frames = 0;  // the frames to come, where known: a raw video's file is laid out ahead
@@ -34,7 +34,8 @@ class VideoOutput {
 public:
     virtual ~VideoOutput() = default;  // an unfinished output is removed
     // One frame: the image (bytes alpha, red, green, blue) and its sound.
-    virtual bool WriteFrame(GWorldPtr image, const std::vector<float>& audio, std::string& error) = 0;
+    virtual bool WriteFrame(GWorldPtr image, const std::vector<float>& audio,
+                            std::string& error) = 0;
     // Sets up what the first frame's conversion takes (some 20 ms at 1080p),
     // on the thread that then writes the frames, while the first frame is
     // still being made. WriteFrame does it otherwise.

@@ -12,11 +12,14 @@ namespace {
 
 // libswscale's RGB to YUV weights for BT.601 in limited range, 15-bit.
 constexpr int kShift = 15;
-constexpr int kRY = int(0.299 * 219 / 255 * (1 << kShift) + 0.5), kGY = int(0.587 * 219 / 255 * (1 << kShift) + 0.5),
+constexpr int kRY = int(0.299 * 219 / 255 * (1 << kShift) + 0.5),
+              kGY = int(0.587 * 219 / 255 * (1 << kShift) + 0.5),
               kBY = int(0.114 * 219 / 255 * (1 << kShift) + 0.5);
-constexpr int kRU = -int(0.169 * 224 / 255 * (1 << kShift) + 0.5), kGU = -int(0.331 * 224 / 255 * (1 << kShift) + 0.5),
+constexpr int kRU = -int(0.169 * 224 / 255 * (1 << kShift) + 0.5),
+              kGU = -int(0.331 * 224 / 255 * (1 << kShift) + 0.5),
               kBU = int(0.500 * 224 / 255 * (1 << kShift) + 0.5);
-constexpr int kRV = int(0.500 * 224 / 255 * (1 << kShift) + 0.5), kGV = -int(0.419 * 224 / 255 * (1 << kShift) + 0.5),
+constexpr int kRV = int(0.500 * 224 / 255 * (1 << kShift) + 0.5),
+              kGV = -int(0.419 * 224 / 255 * (1 << kShift) + 0.5),
               kBV = -int(0.081 * 224 / 255 * (1 << kShift) + 0.5);
 // The vertical filter's weights sum to this.
 constexpr int kOne = 1 << 12;
@@ -28,7 +31,8 @@ int64_t roundedDiv(int64_t a, int64_t b) { return (a >= 0 ? a + b / 2 : a - b / 
 // weights of each row found, the near-zero ones at either end dropped, the
 // length made even, the rows past either edge folded onto the edge, and the
 // weights rounded to sum to kOne with the error carried along.
-void bicubicFilter(int srcH, int dstH, int& taps, std::vector<int>& first, std::vector<int16_t>& weights) {
+void bicubicFilter(int srcH, int dstH, int& taps, std::vector<int>& first,
+                   std::vector<int16_t>& weights) {
     const int64_t inc = ((int64_t(srcH) << 16) + (dstH >> 1)) / dstH;
     const int ratio = std::max(1, srcH / dstH);
     const int64_t fone = 1LL << (54 - std::min(31 - __builtin_clz(unsigned(ratio)), 8));
@@ -56,11 +60,12 @@ void bicubicFilter(int srcH, int dstH, int& taps, std::vector<int>& first, std::
                 if (d < 1LL << 31) {
                     const int64_t dd = (d * d) >> 30, ddd = (dd * d) >> 30;
                     if (d < 1LL << 30)
-                        coeff = (12 * (1 << 24) - 9 * B - 6 * C) * ddd + (-18 * (1 << 24) + 12 * B + 6 * C) * dd +
+                        coeff = (12 * (1 << 24) - 9 * B - 6 * C) * ddd +
+                                (-18 * (1 << 24) + 12 * B + 6 * C) * dd +
                                 (6 * (1 << 24) - 2 * B) * (1LL << 30);
                     else
-                        coeff = (-B - 6 * C) * ddd + (6 * B + 30 * C) * dd + (-12 * B - 48 * C) * d +
-                                (8 * B + 24 * C) * (1LL << 30);
+                        coeff = (-B - 6 * C) * ddd + (6 * B + 30 * C) * dd +
+                                (-12 * B - 48 * C) * d + (8 * B + 24 * C) * (1LL << 30);
                 }
                 filter[size_t(i) * size_t(size) + size_t(j)] = coeff / ((1LL << 54) / fone);
             }
@@ -146,12 +151,14 @@ namespace yuv420_detail {
 constexpr int kLumaRound = (32 << (kShift - 1)) + (1 << (kShift - 7)) + (1 << 14);
 constexpr int kColourRound = (256 << kShift) + (1 << (kShift - 6));
 
-void rowPassPortable(const uint32_t* argb, int width, int from, uint8_t* luma, int16_t* u, int16_t* v) {
+void rowPassPortable(const uint32_t* argb, int width, int from, uint8_t* luma, int16_t* u,
+                     int16_t* v) {
     if (luma)
         for (int x = from; x < width; ++x) {
             const uint32_t p = argb[x];  // bytes alpha, red, green, blue
             const int r = int(p >> 8) & 255, g = int(p >> 16) & 255, b = int(p >> 24);
-            luma[x] = uint8_t((kRY * r + kGY * g + kBY * b + kLumaRound) >> 15);  // 16..235: no clipping
+            luma[x] =
+                uint8_t((kRY * r + kGY * g + kBY * b + kLumaRound) >> 15);  // 16..235: no clipping
         }
     for (int i = from / 2; i < width / 2; ++i) {
         const uint32_t p0 = argb[2 * i], p1 = argb[2 * i + 1];
@@ -166,14 +173,18 @@ void rowPassPortable(const uint32_t* argb, int width, int from, uint8_t* luma, i
 #if defined(__x86_64__)
 // Sixteen pixels a step: each pixel's red and green as a pair of 16-bit
 // words and its blue as a 32-bit word, multiplied and summed in pairs.
-__attribute__((target("avx2"))) void rowPassAVX2(const uint32_t* argb, int width, uint8_t* luma, int16_t* u,
-                                                 int16_t* v) {
-    const __m256i redGreen = _mm256_setr_epi8(1, -1, 2, -1, 5, -1, 6, -1, 9, -1, 10, -1, 13, -1, 14, -1,  //
-                                              1, -1, 2, -1, 5, -1, 6, -1, 9, -1, 10, -1, 13, -1, 14, -1);
+__attribute__((target("avx2"))) void rowPassAVX2(const uint32_t* argb, int width, uint8_t* luma,
+                                                 int16_t* u, int16_t* v) {
+    const __m256i redGreen =
+        _mm256_setr_epi8(1, -1, 2, -1, 5, -1, 6, -1, 9, -1, 10, -1, 13, -1, 14, -1,  //
+                         1, -1, 2, -1, 5, -1, 6, -1, 9, -1, 10, -1, 13, -1, 14, -1);
     const __m256i wY = _mm256_set1_epi32(kRY | (kGY << 16)), wBY = _mm256_set1_epi32(kBY);
-    const __m256i wU = _mm256_set1_epi32((kRU & 0xFFFF) | (kGU << 16)), wBU = _mm256_set1_epi32(kBU);
-    const __m256i wV = _mm256_set1_epi32((kRV & 0xFFFF) | (kGV << 16)), wBV = _mm256_set1_epi32(kBV & 0xFFFF);
-    const __m256i lumaRound = _mm256_set1_epi32(kLumaRound), colourRound = _mm256_set1_epi32(kColourRound);
+    const __m256i wU = _mm256_set1_epi32((kRU & 0xFFFF) | (kGU << 16)),
+                  wBU = _mm256_set1_epi32(kBU);
+    const __m256i wV = _mm256_set1_epi32((kRV & 0xFFFF) | (kGV << 16)),
+                  wBV = _mm256_set1_epi32(kBV & 0xFFFF);
+    const __m256i lumaRound = _mm256_set1_epi32(kLumaRound),
+                  colourRound = _mm256_set1_epi32(kColourRound);
     const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
@@ -188,7 +199,8 @@ __attribute__((target("avx2"))) void rowPassAVX2(const uint32_t* argb, int width
             __m256i y[2];
             for (int h = 0; h < 2; ++h)
                 y[h] = _mm256_srai_epi32(
-                    _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg[h], wY), _mm256_madd_epi16(b[h], wBY)),
+                    _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rg[h], wY),
+                                                      _mm256_madd_epi16(b[h], wBY)),
                                      lumaRound),
                     15);
             // 32-bit to 16-bit to bytes, back in order.
@@ -202,19 +214,22 @@ __attribute__((target("avx2"))) void rowPassAVX2(const uint32_t* argb, int width
             const __m256i rgPair = _mm256_add_epi16(rg[h], _mm256_srli_epi64(rg[h], 32));
             const __m256i bPair = _mm256_add_epi32(b[h], _mm256_srli_epi64(b[h], 32));
             cu[h] = _mm256_srai_epi32(
-                _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rgPair, wU), _mm256_madd_epi16(bPair, wBU)),
-                                 colourRound),
+                _mm256_add_epi32(
+                    _mm256_add_epi32(_mm256_madd_epi16(rgPair, wU), _mm256_madd_epi16(bPair, wBU)),
+                    colourRound),
                 kShift - 5);
             cv[h] = _mm256_srai_epi32(
-                _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(rgPair, wV), _mm256_madd_epi16(bPair, wBV)),
-                                 colourRound),
+                _mm256_add_epi32(
+                    _mm256_add_epi32(_mm256_madd_epi16(rgPair, wV), _mm256_madd_epi16(bPair, wBV)),
+                    colourRound),
                 kShift - 5);
         }
         // The pairs' values in order, to 16 bits, doubled (the horizontal step).
         for (int c = 0; c < 2; ++c) {
             const __m256i* values = c ? cv : cu;
-            const __m256i both = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(values[0], evens),
-                                                    _mm256_permutevar8x32_epi32(values[1], evens), 0xF0);
+            const __m256i both =
+                _mm256_blend_epi32(_mm256_permutevar8x32_epi32(values[0], evens),
+                                   _mm256_permutevar8x32_epi32(values[1], evens), 0xF0);
             const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(both, both), 0x08);
             _mm_storeu_si128(reinterpret_cast<__m128i*>((c ? v : u) + x / 2),
                              _mm_slli_epi16(_mm256_castsi256_si128(words), 1));
@@ -232,7 +247,8 @@ void rowPassPortableWhole(const uint32_t* argb, int width, uint8_t* luma, int16_
 
 RowPass chosenRowPass() {
 #if defined(__x86_64__)
-    static const RowPass chosen = __builtin_cpu_supports("avx2") ? rowPassAVX2 : rowPassPortableWhole;
+    static const RowPass chosen =
+        __builtin_cpu_supports("avx2") ? rowPassAVX2 : rowPassPortableWhole;
     return chosen;
 #else
     return rowPassPortableWhole;
@@ -243,7 +259,8 @@ RowPass chosenRowPass() {
 // makes it: each weight times each value kept to its top 16 bits, summed in
 // 16 bits on a rounding bias, then shifted and saturated.
 __attribute__((target_clones("avx2", "default"))) void verticalVector(const int16_t* const* rows,
-                                                                      const int16_t* weights, int taps, int width,
+                                                                      const int16_t* weights,
+                                                                      int taps, int width,
                                                                       int16_t* __restrict sum,
                                                                       uint8_t* __restrict out) {
     const auto bias = int16_t((64 + 8 * (taps - 1)) >> 4);
@@ -261,7 +278,8 @@ __attribute__((target_clones("avx2", "default"))) void verticalVector(const int1
 
 // The last colour row, which libswscale makes with its C code (its vector
 // code would write past the end of its tables there).
-void verticalExact(const int16_t* const* rows, const int16_t* weights, int taps, int width, uint8_t* out) {
+void verticalExact(const int16_t* const* rows, const int16_t* weights, int taps, int width,
+                   uint8_t* out) {
     for (int i = 0; i < width; ++i) {
         int sum = 64 << 12;
         for (int k = 0; k < taps; ++k) sum += int(rows[k][i]) * weights[k];
@@ -280,8 +298,8 @@ bool Yuv420FromARGB::Prepare(int width, int height) {
     return true;
 }
 
-void Yuv420FromARGB::Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t* const planes[3], const int strides[3],
-                             int top, int bottom) const {
+void Yuv420FromARGB::Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t* const planes[3],
+                             const int strides[3], int top, int bottom) const {
     using namespace yuv420_detail;
     const int half = width_ / 2, lastRow = height_ / 2 - 1;
     // The source rows' colour, kept for the filter's window by row number.
@@ -296,8 +314,8 @@ void Yuv420FromARGB::Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t*
             const bool ours = y >= 2 * top && y < 2 * bottom && !lumaDone[size_t(y - 2 * top)];
             uint8_t* luma = ours ? planes[0] + ptrdiff_t(y) * strides[0] : nullptr;
             int16_t* u = colour.data() + size_t(slot) * 2 * size_t(half);
-            chosenRowPass()(reinterpret_cast<const uint32_t*>(argb + ptrdiff_t(y) * argbStride), width_, luma, u,
-                            u + half);
+            chosenRowPass()(reinterpret_cast<const uint32_t*>(argb + ptrdiff_t(y) * argbStride),
+                            width_, luma, u, u + half);
             if (ours) lumaDone[size_t(y - 2 * top)] = 1;
             held[size_t(slot)] = y;
         }

@@ -31,9 +31,10 @@ public:
     // so the luma rows 2 x top to 2 x bottom) from argb (bytes alpha, red,
     // green, blue) into the three planes. Bands of rows may be converted at
     // once on different threads.
-    void Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t* const planes[3], const int strides[3], int top,
-                 int bottom) const;
-    void Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t* const planes[3], const int strides[3]) const {
+    void Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t* const planes[3],
+                 const int strides[3], int top, int bottom) const;
+    void Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t* const planes[3],
+                 const int strides[3]) const {
         Convert(argb, argbStride, planes, strides, 0, height_ / 2);
     }
 

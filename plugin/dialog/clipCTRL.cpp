@@ -74,7 +74,8 @@ void TrackClipCtrl(ControlRef theControl, Point mouseLocation, UInt32 modifierKe
                 mouseLocation = newLoc;
             } else {
                 testRect = origRect;
-                DragCorner(whatPart, testRect, mouseLocation, newLoc, modifierKeys, bounds, origRel);
+                DragCorner(whatPart, testRect, mouseLocation, newLoc, modifierKeys, bounds,
+                           origRel);
             }
             PutCurrentRel(Rect2Rel(testRect, bounds));
             CallWorkSpaceEffect(gConfigWorkSpace.sourceClip, gConfigWorkSpace.theFXClip);
@@ -91,9 +92,12 @@ void TrackClipCtrl(ControlRef theControl, Point mouseLocation, UInt32 modifierKe
 // ---- registration and the event handler ------------------------------------
 
 void RegisterClipCtrl() {
-    static const uint32_t kKinds[] = {kEventControlDraw,     kEventControlHitTest,
-                                      kEventControlHit,      kEventControlActivate,
-                                      kEventControlOwningWindowChanged, kEventControlTrack};
+    static const uint32_t kKinds[] = {kEventControlDraw,
+                                      kEventControlHitTest,
+                                      kEventControlHit,
+                                      kEventControlActivate,
+                                      kEventControlOwningWindowChanged,
+                                      kEventControlTrack};
     RegisterDialogControlClass(lgClipClass, cClipCtrlSuffix, kKinds, 6, ClipCtrlControlHandler);
 }
 
@@ -106,11 +110,10 @@ OSStatus ClipCtrlControlHandler(EventHandlerCallRef, EventRef theEvent, void*) {
     switch (GetEventKind(theEvent)) {
         case kEventControlDraw:
         case kEventControlActivate:
-        case kEventControlOwningWindowChanged:
-            DrawClipCtrl(theControl);
-            break;
+        case kEventControlOwningWindowChanged: DrawClipCtrl(theControl); break;
         case kEventControlHitTest:
-            SetEventControlPart(theEvent, HitTestClipCtrl(theControl, EventMouseLocation(theEvent)));
+            SetEventControlPart(theEvent,
+                                HitTestClipCtrl(theControl, EventMouseLocation(theEvent)));
             break;
         case kEventControlTrack:
             TrackClipCtrl(theControl, EventMouseLocation(theEvent), EventKeyModifiers(theEvent));
@@ -200,8 +203,7 @@ void DragCorner(ControlPartCode theHandle, Rect& theRect, Point oldLoc, Point ne
             varPoint = {theRect.bottom, theRect.right};
             fixPoint = {theRect.top, theRect.left};
             break;
-        default:
-            return;
+        default: return;
     }
     const int16_t dx = int16_t(newLoc.h - oldLoc.h);
     const int16_t dy = int16_t(newLoc.v - oldLoc.v);

@@ -42,18 +42,13 @@ OSStatus ColorBoxControlHandler(EventHandlerCallRef, EventRef theEvent, void*) {
     ControlRef theControl = EventControl(theEvent);
     if (!theControl) return eventNotHandledErr;
     switch (GetEventKind(theEvent)) {
-        case kEventControlDraw:
-            DrawColorBox(theControl);
-            return noErr;
-        case kEventControlHitTest:
-            AnswerHitTestInBounds(theControl, theEvent);
-            return noErr;
+        case kEventControlDraw: DrawColorBox(theControl); return noErr;
+        case kEventControlHitTest: AnswerHitTestInBounds(theControl, theEvent); return noErr;
         case kEventControlHit:
             PickBoxColor(theControl);
             // Not handled, chosen or not: the window gets the box's command.
             return eventNotHandledErr;
-        default:
-            return eventNotHandledErr;
+        default: return eventNotHandledErr;
     }
 }
 

@@ -10,8 +10,8 @@
 
 inline void EventCommandText(EventRef theEvent, Str255 theText) {
     HICommand theCommand{};
-    GetEventParameter(theEvent, kEventParamDirectObject, typeHICommand, nullptr,
-                      sizeof theCommand, nullptr, &theCommand);
+    GetEventParameter(theEvent, kEventParamDirectObject, typeHICommand, nullptr, sizeof theCommand,
+                      nullptr, &theCommand);
     CommandID2Str(theCommand.commandID, theText);
 }
 

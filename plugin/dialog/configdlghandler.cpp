@@ -91,8 +91,8 @@ void SelectAllCommand() {
 }
 
 void HelpCommand() {
-    CFStringRef theID = CFStringCreateWithCString(kCFAllocatorDefault, cPluginBundleID,
-                                                  kCFStringEncodingUTF8);
+    CFStringRef theID =
+        CFStringCreateWithCString(kCFAllocatorDefault, cPluginBundleID, kCFStringEncodingUTF8);
     CFBundleRef theBundle = CFBundleGetBundleWithIdentifier(theID);
     CFRelease(theID);
     if (!theBundle) {
@@ -102,10 +102,10 @@ void HelpCommand() {
         Notify(theMessage);
         return;
     }
-    CFStringRef theName = CFStringCreateWithCString(kCFAllocatorDefault, "manual",
-                                                    kCFStringEncodingUTF8);
-    CFStringRef theType = CFStringCreateWithCString(kCFAllocatorDefault, "pdf",
-                                                    kCFStringEncodingUTF8);
+    CFStringRef theName =
+        CFStringCreateWithCString(kCFAllocatorDefault, "manual", kCFStringEncodingUTF8);
+    CFStringRef theType =
+        CFStringCreateWithCString(kCFAllocatorDefault, "pdf", kCFStringEncodingUTF8);
     CFURLRef theURL = CFBundleCopyResourceURL(theBundle, theName, theType, nullptr);
     CFRelease(theName);
     CFRelease(theType);
@@ -218,7 +218,7 @@ OSStatus TheDialogHandler(EventHandlerCallRef, EventRef theEvent, void* userData
     lgItemHit = -1;
     OSStatus theStatus = noErr;
 
-    static const char kColorCommands[cNumColors + 1][5] = {"", "Col1", "Col2", "Col3",
+    static const char kColorCommands[cNumColors + 1][5] = {"",     "Col1", "Col2", "Col3",
                                                            "Col4", "Col5", "Col6"};
     int16_t theColorBox = 0;
     for (int16_t n = 1; n <= cNumColors && !theColorBox; ++n)

@@ -49,8 +49,8 @@ void UnregisterDialogControlClass(DialogControlClass& theClass) {
 
 ControlRef EventControl(EventRef theEvent) {
     ControlRef theControl = nullptr;
-    GetEventParameter(theEvent, kEventParamDirectObject, typeControlRef, nullptr,
-                      sizeof theControl, nullptr, &theControl);
+    GetEventParameter(theEvent, kEventParamDirectObject, typeControlRef, nullptr, sizeof theControl,
+                      nullptr, &theControl);
     return theControl;
 }
 

@@ -11,14 +11,14 @@
 #include "platform/Toolkit.h"
 
 struct pluginWorkSpace {
-    pluginDataPtr theConfig;      // the live configuration the window edits
-    HYPluginParams* iMovieParams; // the click's parameter block, to fetch frames
-    GWorldPtr sourceClip;         // the unprocessed frame shown
-    GWorldPtr theFXClip;          // the processed preview frame
+    pluginDataPtr theConfig;       // the live configuration the window edits
+    HYPluginParams* iMovieParams;  // the click's parameter block, to fetch frames
+    GWorldPtr sourceClip;          // the unprocessed frame shown
+    GWorldPtr theFXClip;           // the processed preview frame
     int32_t currFrameIndex;
-    int32_t minFrameIndex;        // host frame number of index 0
+    int32_t minFrameIndex;  // host frame number of index 0
     int32_t maxFrameIndex;
-    int16_t activeRel;            // 1 start rectangle, 2 end rectangle
+    int16_t activeRel;  // 1 start rectangle, 2 end rectangle
     ControlRef theFrameCtrl;
     ControlRef sliders[cNumSliders + 1];
     ControlRef clipSlider;

@@ -55,12 +55,8 @@ OSStatus PictureControlHandler(EventHandlerCallRef, EventRef theEvent, void*) {
     ControlRef theControl = EventControl(theEvent);
     if (!theControl) return eventNotHandledErr;
     switch (GetEventKind(theEvent)) {
-        case kEventControlDraw:
-            DrawPictureControl(theControl);
-            return noErr;
-        case kEventControlHitTest:
-            AnswerHitTestInBounds(theControl, theEvent);
-            return noErr;
+        case kEventControlDraw: DrawPictureControl(theControl); return noErr;
+        case kEventControlHitTest: AnswerHitTestInBounds(theControl, theEvent); return noErr;
         default:  // the hit goes on to the window
             return eventNotHandledErr;
     }
@@ -73,7 +69,8 @@ void SetPictureControlImage(ControlRef theControl, CGImageRef theImage) {
         if (it == lgAttachedImages.end()) it = lgAttachedImages.insert(it, theImage);
         theValue = int32_t(it - lgAttachedImages.begin()) + 1;
     }
-    SetControl32BitMaximum(theControl, std::max<int32_t>(GetControl32BitMaximum(theControl), theValue));
+    SetControl32BitMaximum(theControl,
+                           std::max<int32_t>(GetControl32BitMaximum(theControl), theValue));
     if (GetControl32BitValue(theControl) == theValue)
         Draw1Control(theControl);
     else

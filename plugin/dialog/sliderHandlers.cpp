@@ -16,7 +16,8 @@ constexpr OSType cClipSliderSig = FourCC("ClpS");
 constexpr OSType cClipCounterSig = FourCC("ClpM");
 
 constexpr ControlActionProcPtr cSliderActions[cNumSliders + 1] = {
-    nullptr, Slider1Action, Slider2Action, Slider3Action, Slider4Action, Slider5Action, Slider6Action};
+    nullptr,       Slider1Action, Slider2Action, Slider3Action,
+    Slider4Action, Slider5Action, Slider6Action};
 
 void SetSliderLegend(int16_t theSlot, int32_t theValue) {
     Str255 theText;

@@ -22,8 +22,9 @@ CGImageRef GWorld2CGImage(GWorldPtr theGW) {
     // Without pixels the context would get pixels of its own: no image of
     // this offscreen image then.
     if (theBase && wid > 0 && hig > 0)
-        theContext = CGBitmapContextCreate(theBase, size_t(wid), size_t(hig), 8, size_t(theRowBytes),
-                                           theSpace, kCGImageAlphaPremultipliedFirst);
+        theContext =
+            CGBitmapContextCreate(theBase, size_t(wid), size_t(hig), 8, size_t(theRowBytes),
+                                  theSpace, kCGImageAlphaPremultipliedFirst);
     Assert(theContext, "Failed to create s CGContext on GWorld2CGImage");
     CGColorSpaceRelease(theSpace);
     CGImageRef theImage = CGBitmapContextCreateImage(theContext);
@@ -39,7 +40,8 @@ CGRect QDRectToGCRect(const Rect& theRect, const Rect& theFrame) {
     GetDims(theFrame, portWid, portHig);
     GetDims(theRect, rWid, rHig);
     return CGRectMake(CGFloat(theRect.left - theFrame.left),
-                      CGFloat(theFrame.top + portHig - theRect.bottom), CGFloat(rWid), CGFloat(rHig));
+                      CGFloat(theFrame.top + portHig - theRect.bottom), CGFloat(rWid),
+                      CGFloat(rHig));
 }
 
 void DrawCGImageInQDRect(CGrafPtr theGW, CGImageRef theImage, const Rect& qdTargetRect,

@@ -53,11 +53,11 @@ constexpr int16_t cMediaHD = 3;
 // Which of the configuration's parameters this effect uses.
 constexpr Boolean cUsesSlider1 = 1, cUsesSlider2 = 1, cUsesSlider3 = 1;
 constexpr Boolean cUsesSlider4 = 0, cUsesSlider5 = 0, cUsesSlider6 = 0;
-constexpr Boolean cUsesSlider[cNumSliders + 1] = {0, cUsesSlider1, cUsesSlider2, cUsesSlider3,
-                                                  cUsesSlider4, cUsesSlider5, cUsesSlider6};
+constexpr Boolean cUsesSlider[cNumSliders + 1] = {
+    0, cUsesSlider1, cUsesSlider2, cUsesSlider3, cUsesSlider4, cUsesSlider5, cUsesSlider6};
 constexpr Boolean cUsesColor1 = 0, cUsesColor2 = 0, cUsesColor3 = 0;
 constexpr Boolean cUsesColor4 = 0, cUsesColor5 = 0, cUsesColor6 = 0;
-constexpr Boolean cUsesColor[cNumColors + 1] = {0, cUsesColor1, cUsesColor2, cUsesColor3,
+constexpr Boolean cUsesColor[cNumColors + 1] = {0,           cUsesColor1, cUsesColor2, cUsesColor3,
                                                 cUsesColor4, cUsesColor5, cUsesColor6};
 constexpr int cUsedNumberOfRects = 1;
 

@@ -72,8 +72,9 @@ EffectPath firstPath() {
     for (int p = 0; p < kEffectPathCount; ++p)
         if (std::strcmp(asked, kPathNames[p]) == 0 && processorRuns(EffectPath(p)))
             return EffectPath(p);
-    std::fprintf(stderr, "Zorvane: ZOR_EFFECT_PATH=%s is not a path this processor runs "
-                         "(portable, sse41, avx2, avx512vbmi); using %s\n",
+    std::fprintf(stderr,
+                 "Zorvane: ZOR_EFFECT_PATH=%s is not a path this processor runs "
+                 "(portable, sse41, avx2, avx512vbmi); using %s\n",
                  asked, kPathNames[best]);
     return best;
 }
@@ -97,7 +98,8 @@ void recolourSpan(const uint8_t* src, uint8_t* dst, int count, const CMYTables& 
 #else
     (void)thePath;
 #endif
-    if (done < count) RecolourRowPortable(src + size_t(done) * 4, dst + size_t(done) * 4, count - done, t);
+    if (done < count)
+        RecolourRowPortable(src + size_t(done) * 4, dst + size_t(done) * 4, count - done, t);
 }
 
 // Pixels whose bytes run the other way round go through a short buffer in
@@ -169,8 +171,8 @@ void RecolourRowPortable(const uint8_t* src, uint8_t* dst, int count, const CMYT
     for (int i = 0; i < count; ++i) {
         uint32_t p;
         std::memcpy(&p, src + size_t(i) * 4, 4);
-        p = (p & kAlphaMask) | t.red[(p >> kRedShift) & 0xFF] |
-            t.green[(p >> kGreenShift) & 0xFF] | t.blue[(p >> kBlueShift) & 0xFF];
+        p = (p & kAlphaMask) | t.red[(p >> kRedShift) & 0xFF] | t.green[(p >> kGreenShift) & 0xFF] |
+            t.blue[(p >> kBlueShift) & 0xFF];
         std::memcpy(dst + size_t(i) * 4, &p, 4);
     }
 }
@@ -189,8 +191,7 @@ Boolean UseEffectPath(EffectPath thePath) {
     return true;
 }
 
-void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3],
-                          uint8_t outBytes[3]) {
+void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3], uint8_t outBytes[3]) {
     const RGBColor rgb{uint16_t(inBytes[0] << 8), uint16_t(inBytes[1] << 8),
                        uint16_t(inBytes[2] << 8)};
     CMYColor cmy;
@@ -237,12 +238,12 @@ void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int1
         // Rows and columns count from 0 to the bounds' bottom and right; an
         // image whose bounds do not start at the origin has fewer, and the
         // loop stays inside both images.
-        const int rows = clampInt(theFrame.bottom, 0,
-                                  std::min(theFrame.bottom - theFrame.top,
-                                           theTargetFrame.bottom - theTargetFrame.top));
-        const int cols = clampInt(theFrame.right, 0,
-                                  std::min(theFrame.right - theFrame.left,
-                                           theTargetFrame.right - theTargetFrame.left));
+        const int rows = clampInt(
+            theFrame.bottom, 0,
+            std::min(theFrame.bottom - theFrame.top, theTargetFrame.bottom - theTargetFrame.top));
+        const int cols = clampInt(
+            theFrame.right, 0,
+            std::min(theFrame.right - theFrame.left, theTargetFrame.right - theTargetFrame.left));
         PixelCMYRows(reinterpret_cast<const uint8_t*>(srcBase), srcRowBytes,
                      reinterpret_cast<uint8_t*>(dstBase), dstRowBytes, rows, cols, activeRect,
                      tables, copyRest);

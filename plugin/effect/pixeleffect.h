@@ -51,7 +51,10 @@ void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int1
 // How a pixel's bytes sit in memory: the plug-in's own order (alpha, red,
 // green, blue), or the reverse (blue, green, red, alpha), in which frei0r
 // hosts hand their frames over.
-enum PixelOrder : int { kPixelOrderARGB, kPixelOrderBGRA };
+enum PixelOrder : int {
+    kPixelOrderARGB,
+    kPixelOrderBGRA
+};
 // The pixel loop on pixels in memory, for PixelCMY and for callers without
 // offscreen images: rows of cols pixels, each image's rows rowBytes apart;
 // inside activeRect (in the same coordinates) recoloured with the tables,

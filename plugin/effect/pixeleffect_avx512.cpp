@@ -25,7 +25,7 @@ __attribute__((target(ZOR_TARGET))) inline ChannelTable loadTable(const uint8_t*
 }  // namespace
 
 __attribute__((target(ZOR_TARGET))) int RecolourRowAVX512VBMI(const uint8_t* src, uint8_t* dst,
-                                                             int count, const CMYTables& t) {
+                                                              int count, const CMYTables& t) {
     const ChannelTable red = loadTable(t.bytes[0]), green = loadTable(t.bytes[1]),
                        blue = loadTable(t.bytes[2]);
     // Bytes alpha, red, green, blue of each pixel in memory order.
@@ -37,11 +37,16 @@ __attribute__((target(ZOR_TARGET))) int RecolourRowAVX512VBMI(const uint8_t* src
         // A permute uses the low seven bits; the eighth says which half.
         const __mmask64 high = _mm512_movepi8_mask(in), low = ~high;
         const __m512i r0 = _mm512_maskz_permutex2var_epi8(kRed & low, red.part[0], in, red.part[1]);
-        const __m512i r1 = _mm512_maskz_permutex2var_epi8(kRed & high, red.part[2], in, red.part[3]);
-        const __m512i g0 = _mm512_maskz_permutex2var_epi8(kGreen & low, green.part[0], in, green.part[1]);
-        const __m512i g1 = _mm512_maskz_permutex2var_epi8(kGreen & high, green.part[2], in, green.part[3]);
-        const __m512i b0 = _mm512_maskz_permutex2var_epi8(kBlue & low, blue.part[0], in, blue.part[1]);
-        const __m512i b1 = _mm512_maskz_permutex2var_epi8(kBlue & high, blue.part[2], in, blue.part[3]);
+        const __m512i r1 =
+            _mm512_maskz_permutex2var_epi8(kRed & high, red.part[2], in, red.part[3]);
+        const __m512i g0 =
+            _mm512_maskz_permutex2var_epi8(kGreen & low, green.part[0], in, green.part[1]);
+        const __m512i g1 =
+            _mm512_maskz_permutex2var_epi8(kGreen & high, green.part[2], in, green.part[3]);
+        const __m512i b0 =
+            _mm512_maskz_permutex2var_epi8(kBlue & low, blue.part[0], in, blue.part[1]);
+        const __m512i b1 =
+            _mm512_maskz_permutex2var_epi8(kBlue & high, blue.part[2], in, blue.part[3]);
         // 0xFE: a | b | c.
         __m512i out = _mm512_ternarylogic_epi32(_mm512_and_si512(in, alpha), r0, r1, 0xFE);
         out = _mm512_ternarylogic_epi32(out, g0, g1, 0xFE);

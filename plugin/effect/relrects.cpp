@@ -13,7 +13,9 @@ Rect Rel2Rect(const relRect& theRel, const Rect& theFrame) {
     auto edge = [](int16_t origin, int16_t size, double fraction) {
         double offset = std::trunc(size * fraction);
         if (!(offset == offset)) offset = 0;  // NaN
-        offset = offset < -2147483648.0 ? -2147483648.0 : offset > 2147483647.0 ? 2147483647.0 : offset;
+        offset = offset < -2147483648.0  ? -2147483648.0
+                 : offset > 2147483647.0 ? 2147483647.0
+                                         : offset;
         return int16_t(uint32_t(origin) + uint32_t(int32_t(offset)));
     };
     Rect r;

@@ -115,7 +115,8 @@ void RenderFilterFrame(FilterInstance& theInstance, double t, const uint32_t* in
     const Rect bounds{0, 0, int16_t(h), int16_t(w)};
     const Rect active = Rel2Rect(theInstance.config.startRel, bounds);
     CMYTables tables;
-    BuildCMYTables(SliderFactorPercent(theInstance.config, 1), SliderFactorPercent(theInstance.config, 2),
+    BuildCMYTables(SliderFactorPercent(theInstance.config, 1),
+                   SliderFactorPercent(theInstance.config, 2),
                    SliderFactorPercent(theInstance.config, 3), tables);
     PixelCMYRows(reinterpret_cast<const uint8_t*>(inFrame), w * 4,
                  reinterpret_cast<uint8_t*>(outFrame), w * 4, h, w, active, tables, true,

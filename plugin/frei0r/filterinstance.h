@@ -32,7 +32,7 @@ const FilterParamInfo& ParamInfo(int index);  // index in 0..kParamCount-1
 
 struct FilterInstance {
     int width = 0, height = 0;
-    pluginDataRec config{};  // sliders 1 to 3 and startRel are parameters
+    pluginDataRec config{};                        // sliders 1 to 3 and startRel are parameters
     double fadeIn = 0, fadeOut = 0, duration = 0;  // seconds; duration 0: no fades
     double secondsPerHostUnit = 0;                 // found at the first frame
     std::vector<uint32_t> inputCopy;               // for a fade done in place

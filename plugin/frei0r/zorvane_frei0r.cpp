@@ -16,7 +16,9 @@ extern "C" {
 
 namespace {
 
-FilterInstance* instanceOf(f0r_instance_t instance) { return static_cast<FilterInstance*>(instance); }
+FilterInstance* instanceOf(f0r_instance_t instance) {
+    return static_cast<FilterInstance*>(instance);
+}
 
 // How many seconds one unit of the host's time is. frei0r asks for seconds,
 // and MLT and GStreamer give them; FFmpeg's frei0r filter gives
@@ -81,7 +83,8 @@ void f0r_destruct(f0r_instance_t instance) { delete instanceOf(instance); }
 
 void f0r_set_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {
     if (!instance || !param) return;
-    SetFilterParam(*instanceOf(instance), param_index, *static_cast<const f0r_param_double*>(param));
+    SetFilterParam(*instanceOf(instance), param_index,
+                   *static_cast<const f0r_param_double*>(param));
 }
 
 void f0r_get_param_value(f0r_instance_t instance, f0r_param_t param, int param_index) {

@@ -24,7 +24,8 @@ int32_t PluginMain(int32_t which, HYPluginParams* params) {
         pGetConfigSize(theSize);
         // A host without an allocator gets the same fatal alert as a failed one.
         if (params->procs.NewPtrClear)
-            gEffectConfig = reinterpret_cast<pluginDataPtr>(params->procs.NewPtrClear(Size(theSize)));
+            gEffectConfig =
+                reinterpret_cast<pluginDataPtr>(params->procs.NewPtrClear(Size(theSize)));
         InitMyPlugIn(gEffectConfig);
     }
 

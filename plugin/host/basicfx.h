@@ -15,9 +15,8 @@ extern pluginDataPtr gEffectConfig;
 extern int32_t gMostRecentStartFrame;
 extern int32_t gMostRecentFrameCount;
 
-extern "C" __attribute__((visibility("default"))) int32_t PluginMain(int32_t which,
-                                                                     HYPluginParams* params)
-    __asm__("main");
+extern "C" __attribute__((visibility("default"))) int32_t PluginMain(
+    int32_t which, HYPluginParams* params) __asm__("main");
 
 HYPluginResult EffectGetInfo(int16_t which, HYPluginParams* params);
 HYPluginResult EffectBegin(int16_t which, HYPluginParams* params);

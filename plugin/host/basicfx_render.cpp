@@ -106,7 +106,8 @@ HYPluginResult RenderFetchedFrame(HYPluginParams* params, const EffectData& theD
 HYPluginResult EffectBegin(int16_t, HYPluginParams* params) {
     auto* theData = InstanceData(params);
     if (!theData) {
-        theData = reinterpret_cast<EffectData*>(params->procs.NewPtrClear(Size(sizeof(EffectData))));
+        theData =
+            reinterpret_cast<EffectData*>(params->procs.NewPtrClear(Size(sizeof(EffectData))));
         if (!theData) return kPluginOutOfMemory;
         params->clientData = theData;
     }
@@ -116,7 +117,8 @@ HYPluginResult EffectBegin(int16_t, HYPluginParams* params) {
     ReleaseRenderConfig(theData, params);
     uint32_t theSize = 0;
     pGetConfigSize(theSize);
-    theData->renderConfig = reinterpret_cast<pluginDataPtr>(params->procs.NewPtrClear(Size(theSize)));
+    theData->renderConfig =
+        reinterpret_cast<pluginDataPtr>(params->procs.NewPtrClear(Size(theSize)));
     pCopyConfig(gEffectConfig, theData->renderConfig);
     theData->effectSourceCount = 1;
 
@@ -125,7 +127,8 @@ HYPluginResult EffectBegin(int16_t, HYPluginParams* params) {
     // A host that gives no record renders without fades.
     theData->fadeInFrames = theInfo ? theInfo->fadeInFrames : 0;
     theData->fadeOutFrames = theInfo ? theInfo->fadeOutFrames : 0;
-    for (int n = 0; n < 3; ++n) theData->sliderValues[n] = theInfo ? theInfo->sliderValues[n] : 0.0f;
+    for (int n = 0; n < 3; ++n)
+        theData->sliderValues[n] = theInfo ? theInfo->sliderValues[n] : 0.0f;
     if (theInfo) params->procs.ReleaseFilterInfo(params->instance, theInfo);
 
     ClampFadeFrames(theData->fadeInFrames, theData->fadeOutFrames, params->frameCount);
@@ -163,16 +166,16 @@ HYPluginResult EffectDrive(int16_t, HYPluginParams* params) {
     GWorldPtr theFrame = nullptr;
     int16_t volume = 0;
     HYFrameCookie cookie = nullptr;
-    HYPluginResult result = params->procs.GetFrame(params->instance, frameNumber, &theFrame, width,
-                                                   height, QualityForFrame(params, height),
-                                                   &volume, &cookie);
+    HYPluginResult result =
+        params->procs.GetFrame(params->instance, frameNumber, &theFrame, width, height,
+                               QualityForFrame(params, height), &volume, &cookie);
     GWorldPtr theUnprocessed = nullptr;
     bool copyFailed = false;
     if (result == kPluginOK) {
         // A host that answers OK without an image has no frame to give.
         if (theFrame)
-            result = RenderFetchedFrame(params, *theData, theFrame, cookie, theUnprocessed,
-                                        copyFailed);
+            result =
+                RenderFetchedFrame(params, *theData, theFrame, cookie, theUnprocessed, copyFailed);
         else
             result = kPluginFailed;
     }

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "../effect/DataHandling.h"
-#include "../effect/callpixelfx.h"
 #include "../dialog/clipCTRL.h"
 #include "../dialog/colorCTRL.h"
 #include "../dialog/configdlghandler.h"
 #include "../dialog/dlgUtils.h"
 #include "../dialog/pictCTRL.h"
+#include "../effect/DataHandling.h"
+#include "../effect/callpixelfx.h"
 #include "../effect/gworldutils.h"
 #include "../support/commonprocs.h"
 #include "platform/Memory.h"
@@ -46,7 +46,8 @@ int16_t GetMediaFormat(void* theData) {
 
 void DoEffect(pluginDataPtr myConfig, GWorldPtr theSource, GWorldPtr theTarget,
               int32_t currentFrameIndex, int32_t totalFrames) {
-    Assert(myConfig, "uninited theData in Plugin Effect master proc. need to call init before calling me");
+    Assert(myConfig,
+           "uninited theData in Plugin Effect master proc. need to call init before calling me");
     SavedPort saved;
     DoPixelEffect(theSource, theTarget, myConfig, currentFrameIndex, totalFrames);
 }
@@ -65,7 +66,8 @@ void ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* par
     GWorldPtr theProcessed = AllocateRectGWorld(GetPortRect(theGW));
     Assert(theProcessed, "Unable to allocate theProcessed in ConffigurePlug Init run");
     gConfigWorkSpace.theFXClip = theProcessed;
-    Assert(theData, "uninited theData in Configure master proc. need to call init before calling me");
+    Assert(theData,
+           "uninited theData in Configure master proc. need to call init before calling me");
     CallWorkSpaceEffect(theGW, theProcessed);
 
     RegisterColorBox();

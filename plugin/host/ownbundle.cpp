@@ -16,14 +16,17 @@ void OpenOwnBundleIfNeeded() {
     if (registered) return;
 
     Dl_info theInfo{};
-    if (!dladdr(reinterpret_cast<void*>(&OpenOwnBundleIfNeeded), &theInfo) || !theInfo.dli_fname) return;
+    if (!dladdr(reinterpret_cast<void*>(&OpenOwnBundleIfNeeded), &theInfo) || !theInfo.dli_fname)
+        return;
     std::error_code ec;
     const std::filesystem::path theFile = std::filesystem::absolute(theInfo.dli_fname, ec);
     const std::filesystem::path theLinux = theFile.parent_path();
-    if (ec || theLinux.filename() != "Linux" || theLinux.parent_path().filename() != "Contents") return;
+    if (ec || theLinux.filename() != "Linux" || theLinux.parent_path().filename() != "Contents")
+        return;
     const std::string theBundle = theLinux.parent_path().parent_path().string();
 
-    CFStringRef thePath = CFStringCreateWithCString(nullptr, theBundle.c_str(), kCFStringEncodingUTF8);
+    CFStringRef thePath =
+        CFStringCreateWithCString(nullptr, theBundle.c_str(), kCFStringEncodingUTF8);
     CFURLRef theURL = CFURLCreateWithFileSystemPath(nullptr, thePath, kCFURLPOSIXPathStyle, true);
     // Kept: the bundle stays open for as long as the plug-in is loaded.
     CFBundleCreate(nullptr, theURL);

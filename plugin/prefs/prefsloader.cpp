@@ -42,7 +42,8 @@ bool keepAside(const std::string& path, std::string& keptAs) {
 // Whether the stored record holds these bytes under this name.
 bool sameRecord(Handle stored, Handle record, ConstStr255Param name) {
     const Size size = GetHandleSize(record);
-    if (GetHandleSize(stored) != size || std::memcmp(*stored, *record, size_t(size)) != 0) return false;
+    if (GetHandleSize(stored) != size || std::memcmp(*stored, *record, size_t(size)) != 0)
+        return false;
     int16_t id = 0;
     ResType type = 0;
     Str255 storedName;
@@ -107,8 +108,8 @@ Boolean Save2Config(pluginDataPtr theConfig, Handle theSaveConfig) {
 OSErr PrefsFileSpec(FSSpec* thePrefsFile) {
     int16_t vRefNum = 0;
     int32_t dirID = 0;
-    if (const OSErr e = FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder,
-                                   &vRefNum, &dirID);
+    if (const OSErr e =
+            FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &vRefNum, &dirID);
         e != noErr)
         return dirNFErr;  // fnfErr here would read as "no file yet"
     Str255 name;
@@ -133,7 +134,8 @@ PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile, std::string* keptAs
         }
         // Only a regular file that is not a resource file is ours to mend; a
         // file we may not read, or a directory, is left as it is.
-        if (e != mapReadErr || !std::filesystem::is_regular_file(status)) return PrefsFileState::failed;
+        if (e != mapReadErr || !std::filesystem::is_regular_file(status))
+            return PrefsFileState::failed;
         std::string aside;
         if (!keepAside(path, aside)) return PrefsFileState::failed;
         if (keptAs) *keptAs = aside;

@@ -88,7 +88,13 @@ Boolean SaveConfig(pluginDataPtr theConfig);
 Boolean ReadConfig(pluginDataPtr theConfig);
 
 // The same for a file given by reference, for the settings tool.
-enum class PrefsFileState { present, created, mended, missingFolder, failed };
+enum class PrefsFileState {
+    present,
+    created,
+    mended,
+    missingFolder,
+    failed
+};
 // *keptAs names where a damaged file was put aside (state mended).
 PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile, std::string* keptAs = nullptr);
 Boolean SaveConfigTo(const FSSpec& thePrefsFile, pluginDataPtr theConfig);

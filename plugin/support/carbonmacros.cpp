@@ -28,8 +28,8 @@ WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNi
     if (!theNib || !*theNib) theNib = cDefaultNib;
     if (!theWindow) theWindow = "";
 
-    CFStringRef bundleID = CFStringCreateWithCString(kCFAllocatorDefault, theIdentifier,
-                                                     kCFStringEncodingUTF8);
+    CFStringRef bundleID =
+        CFStringCreateWithCString(kCFAllocatorDefault, theIdentifier, kCFStringEncodingUTF8);
     AssertWithName(bundleID, "Cannot allocate CFSTR for ", theIdentifier);
     CFBundleRef theBundle = CFBundleGetBundleWithIdentifier(bundleID);
     CFRelease(bundleID);
@@ -37,7 +37,8 @@ WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNi
     CFRetain(theBundle);
 
     IBNibRef theNibRef = nullptr;
-    CFStringRef nibName = CFStringCreateWithCString(kCFAllocatorDefault, theNib, kCFStringEncodingUTF8);
+    CFStringRef nibName =
+        CFStringCreateWithCString(kCFAllocatorDefault, theNib, kCFStringEncodingUTF8);
     OSStatus err = CreateNibReferenceWithCFBundle(theBundle, nibName, &theNibRef);
     CFRelease(nibName);
     if (err != noErr) {
@@ -54,8 +55,8 @@ WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNi
     }
 
     WindowRef window = nullptr;
-    CFStringRef windowName = CFStringCreateWithCString(kCFAllocatorDefault, theWindow,
-                                                       kCFStringEncodingUTF8);
+    CFStringRef windowName =
+        CFStringCreateWithCString(kCFAllocatorDefault, theWindow, kCFStringEncodingUTF8);
     err = CreateWindowFromNib(theNibRef, windowName, &window);
     CFRelease(windowName);
     if (err != noErr) {
@@ -74,7 +75,8 @@ WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNi
 
 void CommandID2Str(UInt32 commandID, Str255 theStr) {
     theStr[0] = 4;
-    for (int i = 0; i < 4; ++i) theStr[1 + i] = static_cast<unsigned char>(commandID >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        theStr[1 + i] = static_cast<unsigned char>(commandID >> (24 - 8 * i));
 }
 
 void Num2Text(SInt32 theNum, Str255 theText) { NumToString(theNum, theText); }
@@ -102,11 +104,13 @@ void SimpleSetControlText(WindowRef theWindow, OSType theSig, SInt16 theID,
 }
 
 void SimpleShowControl(WindowRef theWindow, OSType theSig, SInt16 theID) {
-    if (ControlRef theControl = SimpleGetControlByID(theWindow, theSig, theID)) ShowControl(theControl);
+    if (ControlRef theControl = SimpleGetControlByID(theWindow, theSig, theID))
+        ShowControl(theControl);
 }
 
 void SimpleHideControl(WindowRef theWindow, OSType theSig, SInt16 theID) {
-    if (ControlRef theControl = SimpleGetControlByID(theWindow, theSig, theID)) HideControl(theControl);
+    if (ControlRef theControl = SimpleGetControlByID(theWindow, theSig, theID))
+        HideControl(theControl);
 }
 
 SInt32 SimpleGetControlValueByID(WindowRef theWindow, OSType theSig, SInt16 theID) {

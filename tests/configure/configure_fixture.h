@@ -66,12 +66,14 @@ inline RunResult RunShell(const std::string& command) {
 
 // hyhost or a tool of the build with the Preferences folder prefs.
 inline RunResult RunTool(const std::string& tool, const std::string& args, const fs::path& prefs) {
-    return RunShell("XDG_CONFIG_HOME=" + Quote(prefs) + " " + Quote(BinDir() + "/" + tool) + " " + args);
+    return RunShell("XDG_CONFIG_HOME=" + Quote(prefs) + " " + Quote(BinDir() + "/" + tool) + " " +
+                    args);
 }
 
 // A folder of this test process's own, removed with the process's others.
 inline fs::path TestDir(const std::string& tag) {
-    const fs::path dir = fs::temp_directory_path() / ("zor-configure-" + std::to_string(::getpid())) / tag;
+    const fs::path dir =
+        fs::temp_directory_path() / ("zor-configure-" + std::to_string(::getpid())) / tag;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -80,7 +82,8 @@ inline fs::path TestDir(const std::string& tag) {
 struct TestDirCleanup : ::testing::Environment {
     void TearDown() override {
         std::error_code ec;
-        fs::remove_all(fs::temp_directory_path() / ("zor-configure-" + std::to_string(::getpid())), ec);
+        fs::remove_all(fs::temp_directory_path() / ("zor-configure-" + std::to_string(::getpid())),
+                       ec);
     }
 };
 inline const bool kTestDirCleanup = (::testing::AddGlobalTestEnvironment(new TestDirCleanup), true);

@@ -20,7 +20,8 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
     ASSERT_EQ(RunTool("hyhost", "render --frames 2 -o " + Quote(clip), dir).status, 0);
     const std::string clipBytes = ReadText(clip);
     // A list of files to join, saved under a clip's name: refused unless allowed.
-    const std::string list = Quote(WriteText(dir / "party.mp4", "ffconcat version 1.0\nfile 'clip.mp4'\n"));
+    const std::string list =
+        Quote(WriteText(dir / "party.mp4", "ffconcat version 1.0\nfile 'clip.mp4'\n"));
     struct Case {
         const char* what;
         std::string args;
@@ -36,36 +37,46 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
         {"frame not a number", "--at x --script " + script, 2, "whole number"},
         {"frame past the clip", "--at 150 --script " + script, 3, "outside the default clip"},
         {"missing clip", "/nonexistent/clip.mp4 --script " + script, 3, "/nonexistent/clip.mp4"},
-        {"missing script", "--ui headless --script /nonexistent.script", 3, "cannot read the script"},
-        {"bundle missing", "--bundle /nonexistent.bundle --script " + script, 4, "/nonexistent.bundle"},
-        {"screenshots under a file", "--script " + script + " --screenshots " + Quote(dir / "blocker" / "shots"), 5,
+        {"missing script", "--ui headless --script /nonexistent.script", 3,
+         "cannot read the script"},
+        {"bundle missing", "--bundle /nonexistent.bundle --script " + script, 4,
+         "/nonexistent.bundle"},
+        {"screenshots under a file",
+         "--script " + script + " --screenshots " + Quote(dir / "blocker" / "shots"), 5,
          "cannot make"},
-        {"trace over the clip", Quote(clip) + " --trace " + Quote(clip) + " --script " + script, 5, "is the input"},
-        {"a list of files as the clip", list + " --script " + script, 3, "allow it with --allow-protocols file"},
-        {"a list of files allowed", list + " --allow-protocols file --script " + script, 0, "window closed"},
-        {"an unknown protocol allowed", list + " --allow-protocols nosuch --script " + script, 2, "nosuch"},
+        {"trace over the clip", Quote(clip) + " --trace " + Quote(clip) + " --script " + script, 5,
+         "is the input"},
+        {"a list of files as the clip", list + " --script " + script, 3,
+         "allow it with --allow-protocols file"},
+        {"a list of files allowed", list + " --allow-protocols file --script " + script, 0,
+         "window closed"},
+        {"an unknown protocol allowed", list + " --allow-protocols nosuch --script " + script, 2,
+         "nosuch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunResult r = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + Quote(dir) + " " +
-                                     Quote(BinDir() + "/hyhost") + " configure " + c.args);
+        const RunResult r =
+            RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + Quote(dir) + " " +
+                     Quote(BinDir() + "/hyhost") + " configure " + c.args);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
     EXPECT_EQ(ReadText(clip), clipBytes) << "the clip was written over";
 
     // Without a Preferences folder OK cannot save: the user is told before the window opens.
-    const RunResult noFolder = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + Quote(dir / "none") +
-                                        " " + Quote(BinDir() + "/hyhost") + " configure --script " + script);
+    const RunResult noFolder =
+        RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + Quote(dir / "none") + " " +
+                 Quote(BinDir() + "/hyhost") + " configure --script " + script);
     EXPECT_EQ(noFolder.status, 0) << noFolder.output;
-    EXPECT_NE(noFolder.output.find("Preferences folder " + (dir / "none").string() +
-                                   " (from XDG_CONFIG_HOME) does not exist, so OK in the window cannot save"),
+    EXPECT_NE(noFolder.output.find(
+                  "Preferences folder " + (dir / "none").string() +
+                  " (from XDG_CONFIG_HOME) does not exist, so OK in the window cannot save"),
               std::string::npos)
         << noFolder.output;
     const RunResult help = RunTool("hyhost", "configure --help", dir);
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--at FRAME", "--ui headless|window", "--script FILE", "--screenshots DIR",
-                               "--bundle PATH", "--trace FILE"})
+    for (const char* option : {"--at FRAME", "--ui headless|window", "--script FILE",
+                               "--screenshots DIR", "--bundle PATH", "--trace FILE"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option << "\n" << help.output;
 }
 
@@ -80,12 +91,14 @@ struct Picture {
         NewGWorld(&gw, 32, &r, nullptr, nullptr, 0);
         PixMapHandle pm = GetGWorldPixMap(gw);
         for (int v = 0; v < h; ++v)
-            std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), &argb[size_t(v) * w * 4], size_t(w) * 4);
+            std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), &argb[size_t(v) * w * 4],
+                        size_t(w) * 4);
     }
     ~Picture() { DisposeGWorld(gw); }
     const uint8_t* At(int x, int y) const {
         PixMapHandle pm = GetGWorldPixMap(gw);
-        return reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm)) + y * GetPixRowBytes(pm) + x * 4;
+        return reinterpret_cast<const uint8_t*>(GetPixBaseAddr(pm)) + y * GetPixRowBytes(pm) +
+               x * 4;
     }
 };
 
@@ -108,9 +121,10 @@ protected:
     static void SetUpTestSuite() {
         root_ = TestDir("session");
         fs::create_directories(root_ / "made");
-        const RunResult r = RunTool("hyhost", "render --frames " + std::to_string(kClipFrames) + " -o " +
-                                                  Quote(root_ / "clip.mp4"),
-                                    root_ / "made");
+        const RunResult r = RunTool(
+            "hyhost",
+            "render --frames " + std::to_string(kClipFrames) + " -o " + Quote(root_ / "clip.mp4"),
+            root_ / "made");
         ASSERT_EQ(r.status, 0) << r.output;
     }
     static std::string Clip() { return Quote(root_ / "clip.mp4"); }
@@ -122,8 +136,10 @@ protected:
         fs::create_directories(p);
         return p;
     }
-    static RunResult Configure(const std::string& args, const std::string& script, const fs::path& prefs) {
-        const std::string path = WriteText(prefs.parent_path() / (prefs.filename().string() + ".script"), script);
+    static RunResult Configure(const std::string& args, const std::string& script,
+                               const fs::path& prefs) {
+        const std::string path =
+            WriteText(prefs.parent_path() / (prefs.filename().string() + ".script"), script);
         return RunTool("hyhost", "configure " + args + " --script " + Quote(path), prefs);
     }
     static fs::path root_;
@@ -148,7 +164,8 @@ TEST_F(ConfigureSession, OkSavesTheSliderAndTheNextRenderIsTheLiteralEffectOfIt)
     const Picture before(shots / "before.png"), after(shots / "after.png");
     ASSERT_TRUE(before.gw && after.gw);
     const int area = (kPreviewRight - kPreviewLeft) * (kPreviewBottom - kPreviewTop);
-    EXPECT_GT(Differing(before, after, kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom), area / 4);
+    EXPECT_GT(Differing(before, after, kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom),
+              area / 4);
 
     const RunResult shown = RunTool("zorprefs", "show", prefs);
     EXPECT_NE(shown.output.find("slider 2 (magenta):  75"), std::string::npos) << shown.output;
@@ -158,10 +175,12 @@ TEST_F(ConfigureSession, OkSavesTheSliderAndTheNextRenderIsTheLiteralEffectOfIt)
     // rendered with the saved settings: magenta factor 1.5 over the whole frame.
     fs::create_directories(root_ / "in");
     fs::create_directories(root_ / "out");
-    ASSERT_EQ(RunTool("hyhost", "render " + Clip() + " -o " + Quote(root_ / "in/in_%04d.png"), Prefs("plain"))
+    ASSERT_EQ(RunTool("hyhost", "render " + Clip() + " -o " + Quote(root_ / "in/in_%04d.png"),
+                      Prefs("plain"))
                   .status,
               0);
-    const RunResult render = RunTool("hyhost", "render " + Clip() + " -o " + Quote(root_ / "out/out_%04d.png"), prefs);
+    const RunResult render =
+        RunTool("hyhost", "render " + Clip() + " -o " + Quote(root_ / "out/out_%04d.png"), prefs);
     ASSERT_EQ(render.status, 0) << render.output;
     for (int frame = 1; frame <= kClipFrames; ++frame) {
         SCOPED_TRACE(frame);
@@ -171,8 +190,8 @@ TEST_F(ConfigureSession, OkSavesTheSliderAndTheNextRenderIsTheLiteralEffectOfIt)
         const Picture expected(root_ / "in" / (std::string("in_") + name));
         const Picture got(root_ / "out" / (std::string("out_") + name));
         ASSERT_TRUE(source.gw && expected.gw && got.gw);
-        PixelCMYReference(source.gw, expected.gw, Rect{0, 0, int16_t(source.h), int16_t(source.w)}, 100, 150, 100,
-                          true);
+        PixelCMYReference(source.gw, expected.gw, Rect{0, 0, int16_t(source.h), int16_t(source.w)},
+                          100, 150, 100, true);
         EXPECT_EQ(Differing(expected, got, 0, 0, got.w, got.h), 0);
         EXPECT_GT(Differing(source, got, 0, 0, got.w, got.h), 0);
     }
@@ -233,15 +252,24 @@ TEST_F(ConfigureSession, TheScrubberCoversTheClipFromTheFrameClickedOnToItsEnd) 
     };
     const std::string last = std::to_string(kClipFrames - 1);
     const std::vector<Case> cases = {
-        {"from the start to the end and back", 0,
-         "expect-text ClpM 1 \"0/" + last + "\"\n"
-         "drag-control ClpS 1 to " + last + " steps 1\n"
-         "expect-text ClpM 1 \"" + last + "/" + last + "\"\n"
-         "click-control Adva 1\n"
-         "expect-text ClpM 1 \"" + last + "/" + last + "\"\n"
-         "click-control Revi 1\n",
+        {"from the start to the end and back",
+         0,
+         "expect-text ClpM 1 \"0/" + last +
+             "\"\n"
+             "drag-control ClpS 1 to " +
+             last +
+             " steps 1\n"
+             "expect-text ClpM 1 \"" +
+             last + "/" + last +
+             "\"\n"
+             "click-control Adva 1\n"
+             "expect-text ClpM 1 \"" +
+             last + "/" + last +
+             "\"\n"
+             "click-control Revi 1\n",
          {"0 720x480", last + " 720x480", std::to_string(kClipFrames - 2) + " 720x480"}},
-        {"from frame 4, in HD", 4,
+        {"from frame 4, in HD",
+         4,
          "expect-text ClpM 1 \"0/7\"\n"
          "click-control Revi 1\n"
          "click-control Adva 1\n"
@@ -252,7 +280,8 @@ TEST_F(ConfigureSession, TheScrubberCoversTheClipFromTheFrameClickedOnToItsEnd) 
          "drag-control ClpS 1 to 7 steps 1\n"
          "expect-text ClpM 1 \"7/7\"\n",
          {"4 720x480", "5 720x480", last + " 720x480"}},
-        {"on the last frame, nothing further", kClipFrames - 1,
+        {"on the last frame, nothing further",
+         kClipFrames - 1,
          "expect-text ClpM 1 \"0/0\"\n"
          "click-control Adva 1\n"
          "expect-text ClpM 1 \"0/0\"\n",
@@ -261,9 +290,9 @@ TEST_F(ConfigureSession, TheScrubberCoversTheClipFromTheFrameClickedOnToItsEnd) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path prefs = Prefs("scrub"), trace = root_ / "scrub-trace.txt";
-        const RunResult r = Configure(Clip() + " --ui headless --at " + std::to_string(c.at) + " --trace " +
-                                          Quote(trace),
-                                      "expect-window configNTSC\n" + c.steps + "key Escape\n", prefs);
+        const RunResult r = Configure(
+            Clip() + " --ui headless --at " + std::to_string(c.at) + " --trace " + Quote(trace),
+            "expect-window configNTSC\n" + c.steps + "key Escape\n", prefs);
         ASSERT_EQ(r.status, 0) << r.output;
         EXPECT_EQ(FramesAsked(trace), c.frames);
     }
@@ -279,23 +308,26 @@ TEST_F(ConfigureSession, AFailedCheckOfTheScriptEndsWithItsLineAndSavesNothing) 
                                   prefs);
     EXPECT_EQ(r.status, 72) << r.output;
     EXPECT_NE(r.output.find("failed-check.script:3"), std::string::npos) << r.output;
-    EXPECT_NE(RunTool("zorprefs", "show", prefs).output.find("slider 2 (magenta):  50"), std::string::npos);
+    EXPECT_NE(RunTool("zorprefs", "show", prefs).output.find("slider 2 (magenta):  50"),
+              std::string::npos);
 }
 
 TEST_F(ConfigureSession, HelpHandsTheBundlesManualToTheViewerAndTheWindowStaysOpen) {
     const fs::path prefs = Prefs("help"), opened = root_ / "opened.txt";
     fs::remove(opened);
-    const std::string viewer = WriteText(root_ / "viewer.sh", "#!/bin/sh\nprintf '%s' \"$1\" > " +
-                                                                  Quote(opened.string() + ".part") + " && mv " +
-                                                                  Quote(opened.string() + ".part") + " " +
-                                                                  Quote(opened) + "\n");
+    const std::string viewer =
+        WriteText(root_ / "viewer.sh",
+                  "#!/bin/sh\nprintf '%s' \"$1\" > " + Quote(opened.string() + ".part") +
+                      " && mv " + Quote(opened.string() + ".part") + " " + Quote(opened) + "\n");
     fs::permissions(viewer, fs::perms::owner_all);
-    const RunResult r = RunShell("ZOR_OPENER=" + Quote(viewer) + " XDG_CONFIG_HOME=" + Quote(prefs) + " " +
-                                 Quote(BinDir() + "/hyhost") + " configure " + Clip() + " --ui headless --script " +
-                                 Quote(WriteText(root_ / "help.script", "expect-window configNTSC\n"
-                                                                        "click-control Help 1\n"
-                                                                        "expect-window configNTSC\n"
-                                                                        "key Escape\n")));
+    const RunResult r =
+        RunShell("ZOR_OPENER=" + Quote(viewer) + " XDG_CONFIG_HOME=" + Quote(prefs) + " " +
+                 Quote(BinDir() + "/hyhost") + " configure " + Clip() + " --ui headless --script " +
+                 Quote(WriteText(root_ / "help.script",
+                                 "expect-window configNTSC\n"
+                                 "click-control Help 1\n"
+                                 "expect-window configNTSC\n"
+                                 "key Escape\n")));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("Cannot locate manual"), std::string::npos) << r.output;
     // The viewer runs on its own; give it a moment to say what it was given.
@@ -303,7 +335,8 @@ TEST_F(ConfigureSession, HelpHandsTheBundlesManualToTheViewerAndTheWindowStaysOp
     ASSERT_TRUE(fs::exists(opened)) << "the viewer was not started";
     const fs::path manual = ReadText(opened);
     ASSERT_TRUE(fs::exists(manual)) << manual;
-    EXPECT_EQ(fs::canonical(manual), fs::canonical(fs::path(BinDir()) / "Zorvane.bundle/Contents/Resources/manual.pdf"));
+    EXPECT_EQ(fs::canonical(manual),
+              fs::canonical(fs::path(BinDir()) / "Zorvane.bundle/Contents/Resources/manual.pdf"));
     EXPECT_EQ(ReadText(manual).substr(0, 5), "%PDF-");
 }
 
@@ -316,7 +349,8 @@ const std::string kUnderXvfb =
 
 TEST_F(ConfigureSession, TheSameScriptWorksTheWindowInRealWindowsUnderXvfb) {
     if (!HaveXvfb())
-        GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth): the settings window in SDL2 "
+        GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth): the settings "
+                        "window in SDL2 "
                         "windows is not tested here";
     const fs::path prefs = Prefs("xvfb"), shots = root_ / "xvfb-shots";
     const std::string script = WriteText(root_ / "xvfb.script",
@@ -328,9 +362,10 @@ TEST_F(ConfigureSession, TheSameScriptWorksTheWindowInRealWindowsUnderXvfb) {
                                          "expect-value Sldr 2 75\n"
                                          "screenshot hd\n"
                                          "key Return\n");
-    const RunResult r = RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " " +
-                                 Quote(BinDir() + "/hyhost") + " configure " + Clip() + " --ui window --script " +
-                                 Quote(script) + " --screenshots " + Quote(shots));
+    const RunResult r =
+        RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " " +
+                 Quote(BinDir() + "/hyhost") + " configure " + Clip() + " --ui window --script " +
+                 Quote(script) + " --screenshots " + Quote(shots));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("(window backend)"), std::string::npos) << r.output;
     const std::string shown = RunTool("zorprefs", "show", prefs).output;
@@ -350,8 +385,9 @@ double Fraction(const std::string& shown, const std::string& edge) {
 
 TEST_F(ConfigureSession, APersonAtAnXDisplayDragsASliderAndACornerWithShiftAndPressesReturn) {
     if (!HaveXvfb() || !HaveProgram("xdotool"))
-        GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both): the settings "
-                        "window through a real X server is not tested here";
+        GTEST_SKIP()
+            << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both): the settings "
+               "window through a real X server is not tested here";
     std::string shown, log;
     int status = -1;
     // Input through a real X server is timed by the session script; on a
@@ -359,8 +395,9 @@ TEST_F(ConfigureSession, APersonAtAnXDisplayDragsASliderAndACornerWithShiftAndPr
     for (int attempt = 0; attempt < 3; ++attempt) {
         const fs::path prefs = Prefs("person");
         const RunResult r = RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " sh " +
-                                     Quote(SourceDir() + "/tests/configure/xperson_session.sh") + " " +
-                                     Quote(BinDir() + "/hyhost") + " " + Clip() + " " + Quote(root_ / "person.txt"));
+                                     Quote(SourceDir() + "/tests/configure/xperson_session.sh") +
+                                     " " + Quote(BinDir() + "/hyhost") + " " + Clip() + " " +
+                                     Quote(root_ / "person.txt"));
         status = r.status;
         log = r.output + ReadText(root_ / "person.txt");
         shown = RunTool("zorprefs", "show", prefs).output;

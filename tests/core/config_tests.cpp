@@ -117,9 +117,9 @@ TEST(ConfigDeath, NilConfigurationsAreFatal) {
         },
         testing::ExitedWithCode(kExitToShellStatus),
         "Assertion failed in: Unable to allocate new data structure");
-    EXPECT_EXIT(DoEffect(nullptr, nullptr, nullptr, 0, 0),
-                testing::ExitedWithCode(kExitToShellStatus),
-                "uninited theData in Plugin Effect master proc. need to call init before calling me");
+    EXPECT_EXIT(
+        DoEffect(nullptr, nullptr, nullptr, 0, 0), testing::ExitedWithCode(kExitToShellStatus),
+        "uninited theData in Plugin Effect master proc. need to call init before calling me");
 }
 
 TEST(Workspace, TheEditedRectangleIsAlwaysTheStartRectangle) {

@@ -33,9 +33,9 @@ protected:
 
 TEST_F(Diagnostics, AssertOnANilPointerShowsTheStopAlertAndEndsTheProcess) {
     SetAlertPresenter(nullptr);  // the child prints the alert to standard error
-    EXPECT_EXIT(Assert(nullptr, "Nil theConfig on DoConfig"),
-                testing::ExitedWithCode(kExitToShellStatus),
-                "\\[stop alert\\] Assertion Failure\n  Assertion failed in: Nil theConfig on DoConfig\n");
+    EXPECT_EXIT(
+        Assert(nullptr, "Nil theConfig on DoConfig"), testing::ExitedWithCode(kExitToShellStatus),
+        "\\[stop alert\\] Assertion Failure\n  Assertion failed in: Nil theConfig on DoConfig\n");
     int here = 0;
     Assert(&here, "never shown");  // a real pointer shows nothing
 }

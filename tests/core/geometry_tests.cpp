@@ -55,9 +55,11 @@ TEST(Geometry, DimsAndProportionalRules) {
     EXPECT_EQ(wid, -20);
     EXPECT_EQ(hig, -5);
 
-    expectRect(KeepPropsWithFixedHorizontal(Rect{0, 0, 240, 360}, Rect{20, 30, 100, 130}), 20, 30, 87, 130);
+    expectRect(KeepPropsWithFixedHorizontal(Rect{0, 0, 240, 360}, Rect{20, 30, 100, 130}), 20, 30,
+               87, 130);
     expectRect(KeepPropsWithFixedHorizontal(Rect{0, 0, 3, 4}, Rect{0, 0, 10, 10}), 0, 0, 8, 10);
-    expectRect(KeepPropsWithFixedVertical(Rect{0, 0, 720, 480}, Rect{0, 0, 240, 360}), 0, 0, 240, 160);
+    expectRect(KeepPropsWithFixedVertical(Rect{0, 0, 720, 480}, Rect{0, 0, 240, 360}), 0, 0, 240,
+               160);
     // Degenerate references.
     expectRect(KeepPropsWithFixedHorizontal(Rect{0, 0, 10, 0}, Rect{1, 2, 3, 4}), 1, 2, 3, 4);
     expectRect(KeepPropsWithFixedVertical(Rect{0, 0, 0, 10}, Rect{1, 2, 3, 4}), 1, 2, 3, 4);
@@ -76,7 +78,8 @@ TEST(Geometry, ProportionalFitAndCentring) {
         {{0, 0, 480, 720}, {0, 0, 360, 240}, 240, 160},
         {{0, 0, 350, 400}, {0, 0, 300, 400}, 400, 350},  // taller than the frame
     };
-    for (const Case& c : cases) expectRect(CalcProportionalRectForFrame(c.image, c.frame), 0, 0, c.bottom, c.right);
+    for (const Case& c : cases)
+        expectRect(CalcProportionalRectForFrame(c.image, c.frame), 0, 0, c.bottom, c.right);
 
     Rect r{0, 0, 160, 240};
     CenterRectInRect(r, Rect{10, 20, 250, 380});

@@ -25,8 +25,16 @@ struct Image {
         PixMapHandle pm = GetGWorldPixMap(gw);
         return reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm)) + v * GetPixRowBytes(pm) + h * 4;
     }
-    int width() const { Rect b; GetPortBounds(gw, &b); return b.right - b.left; }
-    int height() const { Rect b; GetPortBounds(gw, &b); return b.bottom - b.top; }
+    int width() const {
+        Rect b;
+        GetPortBounds(gw, &b);
+        return b.right - b.left;
+    }
+    int height() const {
+        Rect b;
+        GetPortBounds(gw, &b);
+        return b.bottom - b.top;
+    }
     void fill(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
         for (int v = 0; v < height(); ++v)
             for (int h = 0; h < width(); ++h) {
@@ -45,7 +53,8 @@ struct Image {
     // Every pixel byte, padding excluded.
     std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> out;
-        for (int v = 0; v < height(); ++v) out.insert(out.end(), pixel(0, v), pixel(0, v) + width() * 4);
+        for (int v = 0; v < height(); ++v)
+            out.insert(out.end(), pixel(0, v), pixel(0, v) + width() * 4);
         return out;
     }
     GWorldPtr gw = nullptr;
@@ -80,7 +89,8 @@ TEST(PixelEffect, EveryPathMatchesThePerPixelRuleForEverySliderValueAndByte) {
         else
             skipped += std::string(" ") + EffectPathName(EffectPath(p));
     }
-    if (!skipped.empty()) std::printf("[ SKIPPED  ] paths this processor does not run:%s\n", skipped.c_str());
+    if (!skipped.empty())
+        std::printf("[ SKIPPED  ] paths this processor does not run:%s\n", skipped.c_str());
     RecordProperty("skipped_paths", skipped);
 
     constexpr int16_t kWidth = 1 + 256 + 45;
@@ -90,7 +100,8 @@ TEST(PixelEffect, EveryPathMatchesThePerPixelRuleForEverySliderValueAndByte) {
         for (int i = 0; i < kWidth; ++i) {
             const int b = (i - 1) & 255;
             uint8_t* p = source.pixel(i, v);
-            p[0] = uint8_t(b + v), p[1] = uint8_t(b), p[2] = uint8_t(255 - b), p[3] = uint8_t(b * 37 + v);
+            p[0] = uint8_t(b + v), p[1] = uint8_t(b), p[2] = uint8_t(255 - b),
+            p[3] = uint8_t(b * 37 + v);
         }
     int mismatches = 0;
     for (int value = -32768; value <= 32767 && mismatches < 5; ++value) {
@@ -126,15 +137,15 @@ TEST(PixelEffect, ChannelRuleCases) {
         uint8_t in[3];
         uint8_t out[3];
     } cases[] = {
-        {50, 50, 50, {0, 128, 255}, {0, 128, 255}},     // defaults: identity
-        {100, 50, 50, {200, 7, 7}, {172, 7, 7}},        // cyan factor 1.5
-        {50, 0, 50, {9, 0, 9}, {9, 255, 9}},            // magenta factor 0
-        {50, 50, 0, {9, 9, 100}, {9, 9, 255}},          // yellow factor 0
-        {50, 50, 100, {9, 9, 0}, {9, 9, 0}},            // twice 65535 clamps
-        {50, 50, 100, {9, 9, 255}, {9, 9, 254}},        // 255 * 256 leaves 255
-        {0, 50, 50, {100, 9, 9}, {178, 9, 9}},          // cyan factor 0.5
+        {50, 50, 50, {0, 128, 255}, {0, 128, 255}},  // defaults: identity
+        {100, 50, 50, {200, 7, 7}, {172, 7, 7}},     // cyan factor 1.5
+        {50, 0, 50, {9, 0, 9}, {9, 255, 9}},         // magenta factor 0
+        {50, 50, 0, {9, 9, 100}, {9, 9, 255}},       // yellow factor 0
+        {50, 50, 100, {9, 9, 0}, {9, 9, 0}},         // twice 65535 clamps
+        {50, 50, 100, {9, 9, 255}, {9, 9, 254}},     // 255 * 256 leaves 255
+        {0, 50, 50, {100, 9, 9}, {178, 9, 9}},       // cyan factor 0.5
         {0, 50, 50, {200, 9, 9}, {228, 9, 9}},
-        {-60, -1, -1, {200, 200, 200}, {0, 0, 0}},      // negative factors
+        {-60, -1, -1, {200, 200, 200}, {0, 0, 0}},  // negative factors
     };
     Image source(2, 1), dest(2, 1);
     for (const Case& c : cases) {
@@ -193,16 +204,17 @@ TEST(PixelEffect, ALargeFrameCopiesEveryByteAroundTheRectangle) {
 
 TEST(PixelEffect, RectangleEdgeCases) {
     const Rect rects[] = {
-        {-5, -5, 8, 50},      // reaches outside: only the part inside
-        {10, 10, 10, 20},     // empty
-        {20, 20, 10, 10},     // inverted
+        {-5, -5, 8, 50},         // reaches outside: only the part inside
+        {10, 10, 10, 20},        // empty
+        {20, 20, 10, 10},        // inverted
         {-100, -100, -50, -50},  // wholly outside
     };
     Image source(40, 30), dest(40, 30), expected(40, 30);
     source.pattern(9);
     pluginDataRec config = configWithSliders(0, 0, 0);
     for (const Rect& r : rects) {
-        SCOPED_TRACE(testing::Message() << r.top << "," << r.left << "," << r.bottom << "," << r.right);
+        SCOPED_TRACE(testing::Message()
+                     << r.top << "," << r.left << "," << r.bottom << "," << r.right);
         ThePixelEffect(source.gw, dest.gw, r, true, &config, 0, 0);
         PixelCMYReference(source.gw, expected.gw, r, 50, 0, 0, true);
         EXPECT_EQ(dest.bytes(), expected.bytes());

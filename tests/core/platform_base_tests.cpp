@@ -110,27 +110,38 @@ TEST(GWorld, AnImageMadeOnThePixelsOfADisposedOneReadsAsNew) {
     };
     const Way ways[] = {
         {"the base address", [](GWorldPtr, GWorldPtr, const Rect&) {}, 0, 0x3C3C3C3Cu, 0},
-        {"copied from", [](GWorldPtr image, GWorldPtr to, const Rect&) {
+        {"copied from",
+         [](GWorldPtr image, GWorldPtr to, const Rect&) {
              Rect b;
              GetPortBounds(image, &b);
-             CopyBits(GetPortBitMapForCopyBits(image), GetPortBitMapForCopyBits(to), &b, &b, srcCopy, nullptr);
-         }, 0, 0, 0},
-        {"a part copied in", [](GWorldPtr image, GWorldPtr from, const Rect& r) {
-             CopyBits(GetPortBitMapForCopyBits(from), GetPortBitMapForCopyBits(image), &r, &r, srcCopy, nullptr);
-         }, 0, 0x3C3C3C3Cu, 0x3C3C3C3Cu},
-        {"drawn into", [](GWorldPtr image, GWorldPtr, const Rect& r) {
+             CopyBits(GetPortBitMapForCopyBits(image), GetPortBitMapForCopyBits(to), &b, &b,
+                      srcCopy, nullptr);
+         },
+         0, 0, 0},
+        {"a part copied in",
+         [](GWorldPtr image, GWorldPtr from, const Rect& r) {
+             CopyBits(GetPortBitMapForCopyBits(from), GetPortBitMapForCopyBits(image), &r, &r,
+                      srcCopy, nullptr);
+         },
+         0, 0x3C3C3C3Cu, 0x3C3C3C3Cu},
+        {"drawn into",
+         [](GWorldPtr image, GWorldPtr, const Rect& r) {
              CGrafPtr saved;
              GDHandle device;
              GetGWorld(&saved, &device);
              SetGWorld(image, nullptr);
              PaintRect(&r);
              SetGWorld(saved, device);
-         }, 0, 0x3C3C3C3Cu, opaqueBlack},
-        {"copied in whole", [](GWorldPtr image, GWorldPtr from, const Rect&) {
+         },
+         0, 0x3C3C3C3Cu, opaqueBlack},
+        {"copied in whole",
+         [](GWorldPtr image, GWorldPtr from, const Rect&) {
              Rect b;
              GetPortBounds(image, &b);
-             CopyBits(GetPortBitMapForCopyBits(from), GetPortBitMapForCopyBits(image), &b, &b, srcCopy, nullptr);
-         }, 0x3C3C3C3Cu, 0x3C3C3C3Cu, 0x3C3C3C3Cu},
+             CopyBits(GetPortBitMapForCopyBits(from), GetPortBitMapForCopyBits(image), &b, &b,
+                      srcCopy, nullptr);
+         },
+         0x3C3C3C3Cu, 0x3C3C3C3Cu, 0x3C3C3C3Cu},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
@@ -169,7 +180,8 @@ TEST(CopyBits, SameSizeIsExactAndScaledCopiesFillTheTarget) {
     GWorldPtr src = filled(8, 6, [](int h, int v) { return uint32_t(v * 100 + h); });
     GWorldPtr dst = filled(16, 12, [](int, int) { return 0xDEADBEEFu; });
     const Rect s{0, 0, 6, 8}, d{2, 3, 8, 11};
-    CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &s, &d, srcCopy, nullptr);
+    CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &s, &d, srcCopy,
+             nullptr);
     EXPECT_EQ(at(dst, 3, 2), 0u);
     EXPECT_EQ(at(dst, 10, 7), 507u);
     EXPECT_EQ(at(dst, 2, 2), 0xDEADBEEFu);
@@ -177,13 +189,15 @@ TEST(CopyBits, SameSizeIsExactAndScaledCopiesFillTheTarget) {
 
     // Twice the size: every target pixel is written.
     const Rect whole{0, 0, 12, 16};
-    CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &s, &whole, srcCopy, nullptr);
+    CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &s, &whole, srcCopy,
+             nullptr);
     for (int v = 0; v < 12; ++v)
         for (int h = 0; h < 16; ++h) ASSERT_NE(at(dst, h, v), 0xDEADBEEFu) << h << "," << v;
     EXPECT_EQ(at(dst, 0, 0), 0u);
     // A target rectangle reaching outside is clipped, not overrun.
     const Rect outside{-5, -5, 20, 30};
-    CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &s, &outside, srcCopy, nullptr);
+    CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &s, &outside, srcCopy,
+             nullptr);
     DisposeGWorld(src);
     DisposeGWorld(dst);
 }

@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "effect/DataHandling.h"
 #include "host/effectBridge.h"
@@ -21,7 +21,8 @@ void RegisterBuiltBundle() {
     done = true;
     const char* dir = std::getenv("ZOR_BIN_DIR");
     const std::string path = std::string(dir ? dir : ".") + "/Zorvane.bundle";
-    CFStringRef pathString = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+    CFStringRef pathString =
+        CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
     CFRelease(url);
@@ -52,7 +53,8 @@ std::filesystem::path ShotsDir() {
     }
     static TemporaryShots shots;
     if (shots.owner != ::getpid()) {
-        shots.dir = std::filesystem::temp_directory_path() / ("zor-dialog-shots-" + std::to_string(::getpid()));
+        shots.dir = std::filesystem::temp_directory_path() /
+                    ("zor-dialog-shots-" + std::to_string(::getpid()));
         shots.owner = ::getpid();
     }
     std::filesystem::create_directories(shots.dir);
@@ -87,18 +89,23 @@ void DialogTest::Click(const std::string& script, int32_t firstFrame) {
     }
     ASSERT_TRUE(started) << error;
     // What the custom button does, on the test's own configuration.
-    const int16_t width = config_->mediaType == cMediaPAL ? 720 : config_->mediaType == cMediaHD ? 960 : 720;
-    const int16_t height = config_->mediaType == cMediaPAL ? 576 : config_->mediaType == cMediaHD ? 540 : 480;
+    const int16_t width = config_->mediaType == cMediaPAL  ? 720
+                          : config_->mediaType == cMediaHD ? 960
+                                                           : 720;
+    const int16_t height = config_->mediaType == cMediaPAL  ? 576
+                           : config_->mediaType == cMediaHD ? 540
+                                                            : 480;
     GWorldPtr frame = nullptr;
     int16_t volume = 0;
     HYFrameCookie cookie = nullptr;
-    host_.params.procs.GetFrame(host_.params.instance, firstFrame, &frame, width, height, kDVHighQuality,
-                                &volume, &cookie);
+    host_.params.procs.GetFrame(host_.params.instance, firstFrame, &frame, width, height,
+                                kDVHighQuality, &volume, &cookie);
     ASSERT_TRUE(frame);
     const size_t clickFrame = host_.framesDelivered.size() - 1;
     ConfigurePlugIn(config_, frame, &host_.params, firstFrame, clipFrames_);
     // Frames fetched inside the window are disposed of by the plug-in.
-    for (size_t i = clickFrame + 1; i < host_.framesDelivered.size(); ++i) host_.ForgetFrame(host_.framesDelivered[i]);
+    for (size_t i = clickFrame + 1; i < host_.framesDelivered.size(); ++i)
+        host_.ForgetFrame(host_.framesDelivered[i]);
     host_.params.procs.ReleaseFrame(host_.params.instance, cookie);
 }
 

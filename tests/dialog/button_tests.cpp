@@ -39,7 +39,8 @@ protected:
         // The plug-in's first block from a host is its global configuration,
         // kept for the life of the process.
         static pluginDataPtr global = nullptr;
-        if (!global && !host_->blocks.empty()) global = reinterpret_cast<pluginDataPtr>(host_->blocks[0]);
+        if (!global && !host_->blocks.empty())
+            global = reinterpret_cast<pluginDataPtr>(host_->blocks[0]);
         ASSERT_TRUE(global);
         config_ = global;
     }
@@ -115,7 +116,8 @@ TEST_F(ButtonTest, TheControlClassesExistOnlyWhileTheWindowIsOpen) {
     CFStringRef zor = CFStringCreateWithCString(nullptr, "zor", kCFStringEncodingUTF8);
     CFStringRef id = CFStringCreateWithCString(nullptr, ZOR_BUNDLE_ID, kCFStringEncodingUTF8);
     IBNibRef nib = nullptr;
-    ASSERT_EQ(CreateNibReferenceWithCFBundle(CFBundleGetBundleWithIdentifier(id), zor, &nib), noErr);
+    ASSERT_EQ(CreateNibReferenceWithCFBundle(CFBundleGetBundleWithIdentifier(id), zor, &nib),
+              noErr);
     for (const char* name : {"configNTSC", "configPAL"}) {
         CFStringRef windowName = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
         WindowRef w = nullptr;
@@ -162,8 +164,8 @@ HYPluginEntryProc LoadBundleAt(const fs::path& bundle) {
     const fs::path bundle = CopyOfTheBundle(withManual);
     const fs::path log = bundle.parent_path() / "opened.txt";
     const fs::path opener = bundle.parent_path() / "opener.sh";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << log.string() << ".tmp'\nmv '" << log.string()
-                          << ".tmp' '" << log.string() << "'\n";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << log.string() << ".tmp'\nmv '"
+                          << log.string() << ".tmp' '" << log.string() << "'\n";
     ::chmod(opener.c_str(), 0755);
     ::setenv("ZOR_OPENER", opener.c_str(), 1);
     HYPluginEntryProc entry = LoadBundleAt(bundle);
@@ -172,7 +174,8 @@ HYPluginEntryProc LoadBundleAt(const fs::path& bundle) {
     host.Call(kPlugGetInfo);
     StartScript("command Help\nexpect-window configNTSC\ncommand 'ok  '\n");
     host.Call(kPlugCustomButtonClick);
-    for (int i = 0; withManual && i < 300 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; withManual && i < 300 && !fs::exists(log); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::stringstream opened;
     opened << std::ifstream(log).rdbuf();
     const bool ok = opened.str() == (bundle / "Contents/Resources/manual.pdf").string();

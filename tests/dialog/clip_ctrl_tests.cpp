@@ -15,12 +15,14 @@
 
 namespace {
 
-Rect R(int16_t left, int16_t top, int16_t right, int16_t bottom) { return Rect{top, left, bottom, right}; }
+Rect R(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    return Rect{top, left, bottom, right};
+}
 Point P(int16_t h, int16_t v) { return Point{v, h}; }
 
 std::string Show(const Rect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
 }
 
 TEST(ClipCtrl, HitTestFindsHandlesFirstThenTheRectangle) {
@@ -29,16 +31,21 @@ TEST(ClipCtrl, HitTestFindsHandlesFirstThenTheRectangle) {
         int16_t h, v;
         ControlPartCode part;
     } cases[] = {
-        {R(100, 50, 200, 150), 105, 55, 1},  {R(100, 50, 200, 150), 106, 56, 5},
-        {R(100, 50, 200, 150), 94, 44, 1},   {R(100, 50, 200, 150), 93, 50, 0},
-        {R(100, 50, 200, 150), 205, 155, 4}, {R(100, 50, 200, 150), 206, 150, 0},
-        {R(100, 50, 200, 150), 150, 100, 5}, {R(100, 50, 200, 150), 195, 45, 2},
+        {R(100, 50, 200, 150), 105, 55, 1},
+        {R(100, 50, 200, 150), 106, 56, 5},
+        {R(100, 50, 200, 150), 94, 44, 1},
+        {R(100, 50, 200, 150), 93, 50, 0},
+        {R(100, 50, 200, 150), 205, 155, 4},
+        {R(100, 50, 200, 150), 206, 150, 0},
+        {R(100, 50, 200, 150), 150, 100, 5},
+        {R(100, 50, 200, 150), 195, 45, 2},
         {R(100, 50, 200, 150), 100, 150, 3},
         // A rectangle smaller than a handle: the top-left square wins.
         {R(100, 50, 110, 60), 105, 55, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsHandleHit(c.rect, P(c.h, c.v)), c.part) << Show(c.rect) << " at " << c.h << "," << c.v;
+        EXPECT_EQ(IsHandleHit(c.rect, P(c.h, c.v)), c.part)
+            << Show(c.rect) << " at " << c.h << "," << c.v;
 }
 
 // DragCorner and KeepImageProps read the workspace's configuration and
@@ -74,21 +81,25 @@ TEST_F(ClipGeometry, CornersMoveWithOptionShiftAndTheKeptProportions) {
         Rect expected;
     } cases[] = {
         {"bottom-right", 4, R(100, 50, 200, 150), 20, 10, 0, false, R(100, 50, 220, 160)},
-        {"bottom-right with option", 4, R(100, 50, 200, 150), 20, 10, optionKey, false, R(80, 40, 220, 160)},
+        {"bottom-right with option", 4, R(100, 50, 200, 150), 20, 10, optionKey, false,
+         R(80, 40, 220, 160)},
         {"top-left", 1, R(100, 50, 200, 150), -10, 5, 0, false, R(90, 55, 200, 150)},
         {"top-right", 2, R(100, 50, 200, 150), 10, 10, 0, false, R(100, 60, 210, 150)},
         {"bottom-left", 3, R(100, 50, 200, 150), 10, 10, 0, false, R(110, 50, 200, 160)},
-        {"top-left past bottom-right flips", 1, R(100, 50, 200, 150), 150, 130, 0, false, R(200, 150, 250, 180)},
+        {"top-left past bottom-right flips", 1, R(100, 50, 200, 150), 150, 130, 0, false,
+         R(200, 150, 250, 180)},
         {"shift keeps the shape at mouse-down", 4, R(100, 50, 300, 150), 40, 5, shiftKey, false,
          R(100, 50, 340, 170)},
-        {"shift with a top-left handle moves the bottom", 1, R(100, 50, 300, 150), -40, 30, shiftKey, false,
-         R(60, 80, 300, 200)},
-        {"shift on a tall rectangle moves the right edge", 4, R(100, 50, 150, 150), 10, 50, shiftKey, false,
-         R(100, 50, 175, 200)},
-        {"the preview's proportions", 4, R(100, 50, 200, 150), 50, 0, 0, true, R(100, 50, 250, 150)},
-        {"shift first, then the preview's proportions", 4, R(100, 50, 150, 150), 10, 50, shiftKey, true,
-         R(100, 50, 175, 100)},
-        {"any other part leaves the rectangle", 5, R(100, 50, 200, 150), 20, 10, 0, false, R(100, 50, 200, 150)},
+        {"shift with a top-left handle moves the bottom", 1, R(100, 50, 300, 150), -40, 30,
+         shiftKey, false, R(60, 80, 300, 200)},
+        {"shift on a tall rectangle moves the right edge", 4, R(100, 50, 150, 150), 10, 50,
+         shiftKey, false, R(100, 50, 175, 200)},
+        {"the preview's proportions", 4, R(100, 50, 200, 150), 50, 0, 0, true,
+         R(100, 50, 250, 150)},
+        {"shift first, then the preview's proportions", 4, R(100, 50, 150, 150), 10, 50, shiftKey,
+         true, R(100, 50, 175, 100)},
+        {"any other part leaves the rectangle", 5, R(100, 50, 200, 150), 20, 10, 0, false,
+         R(100, 50, 200, 150)},
     };
     for (const auto& c : cases) {
         config_.keepProps = c.keepProps;
@@ -96,7 +107,8 @@ TEST_F(ClipGeometry, CornersMoveWithOptionShiftAndTheKeptProportions) {
         const relRect origRel = Rect2Rel(c.start, frame);
         const Point from = P(0, 0), to = P(c.dx, c.dy);
         DragCorner(c.handle, r, from, to, c.modifiers, frame, origRel);
-        EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.what << ": " << Show(r) << " not " << Show(c.expected);
+        EXPECT_TRUE(EqualRect(&r, &c.expected))
+            << c.what << ": " << Show(r) << " not " << Show(c.expected);
     }
 }
 
@@ -149,7 +161,8 @@ protected:
 TEST_F(ClipTracking, ACornerDragIsTheTotalTravelFromMouseDown) {
     const Rect s = Start(R(135, 90, 270, 180));
     // Out and back: the resize is worked out afresh at every step.
-    Click("drag-control Clip 1 from " + At(s.right, s.bottom) + " to " + At(s.right + 60, s.bottom + 40) +
+    Click("drag-control Clip 1 from " + At(s.right, s.bottom) + " to " +
+          At(s.right + 60, s.bottom + 40) +
           " steps 5\n"
           "screenshot drag\n"
           "command 'ok  '\n");
@@ -157,7 +170,8 @@ TEST_F(ClipTracking, ACornerDragIsTheTotalTravelFromMouseDown) {
     expected.right = int16_t(expected.right + 60);
     expected.bottom = int16_t(expected.bottom + 40);
     const Rect now = Now();
-    EXPECT_LE(std::abs(now.right - expected.right) + std::abs(now.bottom - expected.bottom), 2) << Show(now);
+    EXPECT_LE(std::abs(now.right - expected.right) + std::abs(now.bottom - expected.bottom), 2)
+        << Show(now);
     EXPECT_EQ(now.left, s.left);
     EXPECT_EQ(now.top, s.top);
 
@@ -167,8 +181,8 @@ TEST_F(ClipTracking, ACornerDragIsTheTotalTravelFromMouseDown) {
           "move-control Clip 1 to " + At(s2.right, s2.bottom) + " steps 3 option\n" +
           "up-control Clip 1 at " + At(s2.right, s2.bottom) + " option\n" + "command 'ok  '\n");
     const Rect back = Now();
-    EXPECT_LE(std::abs(back.left - s2.left) + std::abs(back.right - s2.right) + std::abs(back.top - s2.top) +
-                  std::abs(back.bottom - s2.bottom),
+    EXPECT_LE(std::abs(back.left - s2.left) + std::abs(back.right - s2.right) +
+                  std::abs(back.top - s2.top) + std::abs(back.bottom - s2.bottom),
               2)
         << "a resize that ends where it began gives back the rectangle: " << Show(back);
 }
@@ -176,8 +190,8 @@ TEST_F(ClipTracking, ACornerDragIsTheTotalTravelFromMouseDown) {
 TEST_F(ClipTracking, AMoveWaitsOutsideTheControlAndJumpsOnReturn) {
     const Rect s = Start(R(135, 90, 270, 180));
     const int h = (s.left + s.right) / 2, v = (s.top + s.bottom) / 2;
-    Click("down-control Clip 1 at " + At(h, v) + "\n" +
-          "move-control Clip 1 to " + At(h, 420) + " steps 1\n" +       // below the preview
+    Click("down-control Clip 1 at " + At(h, v) + "\n" + "move-control Clip 1 to " + At(h, 420) +
+          " steps 1\n" +                                                // below the preview
           "move-control Clip 1 to " + At(h + 50, 500) + " steps 1\n" +  // still outside
           "move-control Clip 1 to " + At(h + 50, v) + " steps 1\n" +    // back, 50 further right
           "up-control Clip 1 at " + At(h + 50, v) + "\n" + "command 'ok  '\n");
@@ -220,7 +234,8 @@ protected:
         fx_ = NewTestImage(720, 480);
         PixMapHandle pm = GetGWorldPixMap(fx_);
         for (int v = 0; v < 480; ++v)
-            for (int h = 0; h < 720; ++h) std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm) + h * 4, &kGrey, 4);
+            for (int h = 0; h < 720; ++h)
+                std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm) + h * 4, &kGrey, 4);
         gConfigWorkSpace.theConfig = &config_;
         gConfigWorkSpace.theFXClip = fx_;
         gConfigWorkSpace.activeRel = 1;
@@ -252,11 +267,13 @@ TEST_F(ClipDrawing, PreviewFrameColourRingedHandlesAndBorder) {
     Draw1Control(gConfigWorkSpace.theFrameCtrl);
     const Rect fx = Rel2Rect(config_.startRel, kPreview);  // 155, 110, 290, 200
     EXPECT_EQ(At(300, 300), kGrey) << "the processed preview fills the control";
-    EXPECT_EQ(At(fx.left, (fx.top + fx.bottom) / 2), Argb(0, 0xFF, 0)) << "the rectangle in the frame colour";
+    EXPECT_EQ(At(fx.left, (fx.top + fx.bottom) / 2), Argb(0, 0xFF, 0))
+        << "the rectangle in the frame colour";
     EXPECT_EQ(At(kPreview.left, 200), Argb(0, 0, 0)) << "a black border";
     EXPECT_EQ(At(kPreview.right - 1, 200), Argb(0, 0, 0));
     // Each handle is a black, a white and a black ring about its corner.
-    const Point corners[] = {P(fx.left, fx.top), P(fx.right, fx.top), P(fx.left, fx.bottom), P(fx.right, fx.bottom)};
+    const Point corners[] = {P(fx.left, fx.top), P(fx.right, fx.top), P(fx.left, fx.bottom),
+                             P(fx.right, fx.bottom)};
     for (const Point& c : corners) {
         EXPECT_EQ(At(c.h, c.v - 6), Argb(0, 0, 0)) << c.h << "," << c.v;
         EXPECT_EQ(At(c.h, c.v - 5), Argb(0xFF, 0xFF, 0xFF)) << c.h << "," << c.v;

@@ -35,15 +35,26 @@ TEST_F(DialogTest, FrameButtonsStepWithinTheClipAndFetchItsFrames) {
         {"next from the first", "click-control Adva 1\n", 1, "1/9", {21}},
         {"previous at the first", "click-control Revi 1\n", 0, "0/9", {}},
         // A drag on the scrubber shows the frame under the press first.
-        {"next from 4", "drag-control ClpS 1 to 4 steps 1\nclick-control Adva 1\n", 5, "5/9", {20, 24, 25}},
-        {"next at the last", "drag-control ClpS 1 to 9 steps 1\ncommand Adva\n", 9, "9/9", {20, 29}},
-        {"previous from the last", "drag-control ClpS 1 to 9 steps 1\ncommand Revi\ncommand Revi\n", 7, "7/9",
+        {"next from 4",
+         "drag-control ClpS 1 to 4 steps 1\nclick-control Adva 1\n",
+         5,
+         "5/9",
+         {20, 24, 25}},
+        {"next at the last",
+         "drag-control ClpS 1 to 9 steps 1\ncommand Adva\n",
+         9,
+         "9/9",
+         {20, 29}},
+        {"previous from the last",
+         "drag-control ClpS 1 to 9 steps 1\ncommand Revi\ncommand Revi\n",
+         7,
+         "7/9",
          {20, 29, 28, 27}},
     };
     for (const auto& c : cases) {
         host_.framesRequested.clear();
-        Click(c.steps + "expect-value ClpS 1 " + std::to_string(c.value) + "\nexpect-text ClpM 1 \"" + c.counter +
-                  "\"\ncommand 'ok  '\n",
+        Click(c.steps + "expect-value ClpS 1 " + std::to_string(c.value) +
+                  "\nexpect-text ClpM 1 \"" + c.counter + "\"\ncommand 'ok  '\n",
               20);
         EXPECT_EQ(Fetches(host_), c.fetched) << c.what;
         EXPECT_EQ(gConfigWorkSpace.currFrameIndex, c.value) << c.what;
@@ -53,15 +64,16 @@ TEST_F(DialogTest, FrameButtonsStepWithinTheClipAndFetchItsFrames) {
 
 TEST_F(DialogTest, SlidersChangeTheirSlotTheirLabelAndThePreview) {
     config_->sliders[5] = 7;  // a spare slot: hidden, its label still set
-    Click("expect-text Lgnd 5 \"7%\"\n"
-          "drag-control Sldr 2 to 75 steps 6\n"
-          "expect-text Lgnd 2 \"75%\"\n"
-          "drag-control Sldr 3 to 0 steps 3\n"
-          "expect-text Lgnd 3 \"0%\"\n"
-          "screenshot sliders\n"
-          "expect-visible Sldr 4 no\nexpect-visible Lgnd 5 no\nexpect-visible Labl 6 no\n"
-          "expect-visible Colr 1 no\nexpect-visible CLgd 6 no\nexpect-visible Rect 2 no\n"
-          "command 'ok  '\n");
+    Click(
+        "expect-text Lgnd 5 \"7%\"\n"
+        "drag-control Sldr 2 to 75 steps 6\n"
+        "expect-text Lgnd 2 \"75%\"\n"
+        "drag-control Sldr 3 to 0 steps 3\n"
+        "expect-text Lgnd 3 \"0%\"\n"
+        "screenshot sliders\n"
+        "expect-visible Sldr 4 no\nexpect-visible Lgnd 5 no\nexpect-visible Labl 6 no\n"
+        "expect-visible Colr 1 no\nexpect-visible CLgd 6 no\nexpect-visible Rect 2 no\n"
+        "command 'ok  '\n");
     EXPECT_EQ(config_->sliders[1], 50);
     EXPECT_EQ(config_->sliders[2], 75);
     EXPECT_EQ(config_->sliders[3], 0);
@@ -78,12 +90,13 @@ TEST_F(DialogTest, CancelRestoresEverySettingAndLeavesThePrefsFileAlone) {
     const std::string before = PrefsBytes();
     ASSERT_FALSE(before.empty());
     const pluginDataRec settings = *config_;
-    Click("drag-control Sldr 1 to 90\n"
-          "drag-control Clip 1 from 200 135 to 260 200 steps 3\n"
-          "click-control Sall 1\nclick-control Keep 1\nclick-control Rset 1\n"
-          "choose Medi 1 HD\nexpect-window configHD\n"
-          "drag-control Sldr 3 to 10\n"
-          "key Escape\n");
+    Click(
+        "drag-control Sldr 1 to 90\n"
+        "drag-control Clip 1 from 200 135 to 260 200 steps 3\n"
+        "click-control Sall 1\nclick-control Keep 1\nclick-control Rset 1\n"
+        "choose Medi 1 HD\nexpect-window configHD\n"
+        "drag-control Sldr 3 to 10\n"
+        "key Escape\n");
     EXPECT_TRUE(SameSettings(*config_, settings));
     EXPECT_EQ(PrefsBytes(), before);
 }
@@ -91,11 +104,13 @@ TEST_F(DialogTest, CancelRestoresEverySettingAndLeavesThePrefsFileAlone) {
 TEST_F(DialogTest, AnotherFormatReopensOnTheSameSettingsAndFrame) {
     // Cancel in the new window: format 1 and every setting come back.
     const pluginDataRec settings = *config_;
-    Click("drag-control Sldr 2 to 80\ndrag-control ClpS 1 to 3 steps 1\n"
-          "choose Medi 1 PAL\nexpect-window configPAL\n"
-          "expect-value ClpS 1 3\nexpect-text ClpM 1 \"3/9\"\nexpect-value Sldr 2 80\nexpect-text Lgnd 2 \"80%\"\n"
-          "expect-value Medi 1 2\nscreenshot pal\n"
-          "command 'not!'\n");
+    Click(
+        "drag-control Sldr 2 to 80\ndrag-control ClpS 1 to 3 steps 1\n"
+        "choose Medi 1 PAL\nexpect-window configPAL\n"
+        "expect-value ClpS 1 3\nexpect-text ClpM 1 \"3/9\"\nexpect-value Sldr 2 80\nexpect-text "
+        "Lgnd 2 \"80%\"\n"
+        "expect-value Medi 1 2\nscreenshot pal\n"
+        "command 'not!'\n");
     EXPECT_TRUE(SameSettings(*config_, settings));
     EXPECT_EQ(config_->mediaType, 1);
 
@@ -119,9 +134,11 @@ TEST_F(DialogTest, ResetInThePalWindowKeepsPal) {
     config_->sliders[3] = 95;
     config_->startRel = relRect{0.1, 0.3, 0.2, 0.4};
     config_->keepProps = true;
-    Click("expect-window configPAL\nexpect-value Keep 1 1\nclick-control Rset 1\n"
-          "expect-window configPAL\nexpect-value Sldr 1 50\nexpect-text Lgnd 3 \"50%\"\nexpect-value Keep 1 0\n"
-          "command 'ok  '\n");
+    Click(
+        "expect-window configPAL\nexpect-value Keep 1 1\nclick-control Rset 1\n"
+        "expect-window configPAL\nexpect-value Sldr 1 50\nexpect-text Lgnd 3 \"50%\"\nexpect-value "
+        "Keep 1 0\n"
+        "command 'ok  '\n");
     pluginDataRec defaults{};
     ResetConfig(&defaults, true);
     defaults.mediaType = cMediaPAL;
@@ -162,12 +179,13 @@ TEST_F(DialogTest, AColourCommandTakesTheHiddenBoxsColour) {
 TEST_F(DialogTest, AboutOpensOverTheWindowAndChangesNothing) {
     config_->sliders[2] = 64;
     const pluginDataRec settings = *config_;
-    Click("command Info\nexpect-window about\n"
-          "expect-text Plug 1 \"Zorvane\"\nexpect-text Vers 1 \"Version 3.0.0 (i386 Universal)\"\n"
-          "screenshot about\nkey Return\n"
-          "expect-window configNTSC\nexpect-text Lgnd 2 \"64%\"\n"
-          "command Info\nexpect-window about\ncommand 'not!'\nexpect-window configNTSC\n"
-          "command 'not!'\n");
+    Click(
+        "command Info\nexpect-window about\n"
+        "expect-text Plug 1 \"Zorvane\"\nexpect-text Vers 1 \"Version 3.0.0 (i386 Universal)\"\n"
+        "screenshot about\nkey Return\n"
+        "expect-window configNTSC\nexpect-text Lgnd 2 \"64%\"\n"
+        "command Info\nexpect-window about\ncommand 'not!'\nexpect-window configNTSC\n"
+        "command 'not!'\n");
     EXPECT_TRUE(SameSettings(*config_, settings));
 }
 
@@ -185,7 +203,8 @@ OSStatus SendCommandText(const char (&code)[5], WindowRef window = nullptr) {
 }
 
 TEST(DialogCommands, TextsThatDifferInCaseOrSpacesAreNotCommands) {
-    const char codes[][5] = {"OK  ", "ok !", " ok ", "info", "INFO", "col1", "Col0", "Col7", "adva", "sall"};
+    const char codes[][5] = {"OK  ", "ok !", " ok ", "info", "INFO",
+                             "col1", "Col0", "Col7", "adva", "sall"};
     for (const auto& code : codes) {
         lgItemHit = 5;
         EXPECT_EQ(SendCommandText(code), eventNotHandledErr) << code;
@@ -197,7 +216,8 @@ TEST(DialogCommands, WindowNamesByFormat) {
     const struct {
         int16_t format;
         const char* name;
-    } cases[] = {{1, "configNTSC"}, {2, "configPAL"}, {3, "configHD"}, {0, "configNTSC"}, {7, "configNTSC"}};
+    } cases[] = {
+        {1, "configNTSC"}, {2, "configPAL"}, {3, "configHD"}, {0, "configNTSC"}, {7, "configNTSC"}};
     for (const auto& c : cases) EXPECT_STREQ(ConfigWindowName(c.format), c.name) << c.format;
 }
 

@@ -26,9 +26,13 @@ protected:
         RegisterPictureControl();
         const std::string prefix = ZOR_BUNDLE_ID;
         const std::string classes = prefix.substr(0, prefix.rfind('.'));
-        window_ = WindowFromLayout(R"(<nib><window name="w" title="t" bounds="0 0 400 300">
-            <control kind="custom" class=")" + classes + R"(.color" signature="Colr" id="1" bounds="20 20 120 70" command="Col1"/>
-            <control kind="custom" class=")" + classes + R"(.imageCTRL" signature="Pict" id="1" bounds="20 10 380 250" command="Pict" hidden="true"/>
+        window_ = WindowFromLayout(
+            R"(<nib><window name="w" title="t" bounds="0 0 400 300">
+            <control kind="custom" class=")" +
+            classes + R"(.color" signature="Colr" id="1" bounds="20 20 120 70" command="Col1"/>
+            <control kind="custom" class=")" +
+            classes +
+            R"(.imageCTRL" signature="Pict" id="1" bounds="20 10 380 250" command="Pict" hidden="true"/>
             </window></nib>)");
         ASSERT_TRUE(window_);
         box_ = ControlOf(window_, "Colr", 1);
@@ -51,13 +55,15 @@ protected:
         seen.clear();
         auto handler = [](EventHandlerCallRef, EventRef e, void* w) -> OSStatus {
             const uint32_t code = CommandOf(e);
-            const char text[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+            const char text[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code),
+                                  0};
             seen.push_back(text);
             if (std::string(text) == "Done") QuitAppModalLoopForWindow(static_cast<WindowRef>(w));
             return noErr;
         };
         const EventTypeSpec spec{kEventClassCommand, kEventCommandProcess};
-        InstallEventHandler(GetWindowEventTarget(window_), NewEventHandlerUPP(handler), 1, &spec, window_, nullptr);
+        InstallEventHandler(GetWindowEventTarget(window_), NewEventHandlerUPP(handler), 1, &spec,
+                            window_, nullptr);
         StartScript(script + "command Done\n");
         ShowWindow(window_);
         RunAppModalLoopForWindow(window_);
@@ -88,9 +94,11 @@ TEST_F(CustomControls, AClickOnAColourBoxPicksAColourAndSendsItsCommandEitherWay
     SetControl32BitValue(box_, 16744448);
     const auto commands = Run(
         // Cancel in the picker: the value stays.
-        "click-control Colr 1\ndrag-control 'RGB ' 2 to 0\ncommand Bt02\nexpect-value Colr 1 16744448\n"
+        "click-control Colr 1\ndrag-control 'RGB ' 2 to 0\ncommand Bt02\nexpect-value Colr 1 "
+        "16744448\n"
         // White chosen: the value is full white.
-        "click-control Colr 1\ndrag-control 'RGB ' 2 to 255\ndrag-control 'RGB ' 3 to 255\ncommand Bt01\n"
+        "click-control Colr 1\ndrag-control 'RGB ' 2 to 255\ndrag-control 'RGB ' 3 to 255\ncommand "
+        "Bt01\n"
         "expect-value Colr 1 16777215\n");
     EXPECT_EQ(commands, (std::vector<std::string>{"Col1", "Col1", "Done"}));
     EXPECT_EQ(At(70, 45), Argb(0xFF, 0xFF, 0xFF));
@@ -162,7 +170,8 @@ TEST(PictureControl, ProportionalFrames) {
     for (const auto& c : cases) {
         CGImageRef image = SolidImage(c.w, c.h, 0);
         const Rect r = CalcProportionalImageForFrame(image, c.frame);
-        EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.w << "x" << c.h << ": " << r.right << "," << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &c.expected))
+            << c.w << "x" << c.h << ": " << r.right << "," << r.bottom;
         CGImageRelease(image);
     }
 }

@@ -15,14 +15,16 @@ TEST_F(DialogTest, EachFormatOpensItsWindowOnTheProcessedPreview) {
     const struct {
         int16_t format;
         const char* window;
-    } cases[] = {{1, "configNTSC"}, {2, "configPAL"}, {3, "configHD"}, {0, "configNTSC"}, {7, "configNTSC"}};
+    } cases[] = {
+        {1, "configNTSC"}, {2, "configPAL"}, {3, "configHD"}, {0, "configNTSC"}, {7, "configNTSC"}};
     config_->startRel = relRect{0.25, 0.75, 0.2, 0.7};
     config_->sliders[1] = 90;
     config_->sliders[3] = 20;
     for (const auto& c : cases) {
         config_->mediaType = c.format;
-        Click(std::string("expect-window ") + c.window + "\nexpect-text Lgnd 1 \"90%\"\nexpect-text ClpM 1 \"0/9\"\n" +
-              "screenshot window-" + std::to_string(c.format) + "\nkey Escape\n");
+        Click(std::string("expect-window ") + c.window +
+              "\nexpect-text Lgnd 1 \"90%\"\nexpect-text ClpM 1 \"0/9\"\n" + "screenshot window-" +
+              std::to_string(c.format) + "\nkey Escape\n");
     }
 }
 
@@ -33,8 +35,8 @@ bool RunSelf(const std::string& environment, const std::string& tests, const std
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return false;
     self[n] = 0;
-    const std::string command = "env " + environment + " '" + self + "' --gtest_filter='" + tests + "' >'" + log +
-                                "' 2>&1";
+    const std::string command =
+        "env " + environment + " '" + self + "' --gtest_filter='" + tests + "' >'" + log + "' 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
@@ -50,22 +52,27 @@ std::string Slurp(const std::string& path) {
 TEST(RealWindows, TheSessionsPlayTheSameUnderXvfb) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
-    const std::string headless = (ShotsDir() / "headless").string(), onScreen = (ShotsDir() / "xvfb").string();
+    const std::string headless = (ShotsDir() / "headless").string(),
+                      onScreen = (ShotsDir() / "xvfb").string();
     const std::string dragTests = "ClipTracking.ACornerDrag*";
-    ASSERT_TRUE(RunSelf("ZOR_DIALOG_SHOTS='" + headless + "'", dragTests, headless + ".log")) << Slurp(headless + ".log");
+    ASSERT_TRUE(RunSelf("ZOR_DIALOG_SHOTS='" + headless + "'", dragTests, headless + ".log"))
+        << Slurp(headless + ".log");
 
     // An X server of our own on a display it picks itself (-displayfd),
     // so that sessions starting at the same moment never share one.
     const std::string display = onScreen + ".display";
-    const std::string xvfb = "-u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ZOR_DIALOG_UI=window ZOR_DIALOG_SHOTS='" +
-                             onScreen + "' DISPLAY=:$(cat '" + display + "')";
-    const std::string server = "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>'" + display +
-                               "' 2>/dev/null & echo $! >'" + display + ".pid'; for i in $(seq 200); do [ -s '" +
-                               display + "' ] && break; sleep 0.05; done";
+    const std::string xvfb =
+        "-u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ZOR_DIALOG_UI=window ZOR_DIALOG_SHOTS='" +
+        onScreen + "' DISPLAY=:$(cat '" + display + "')";
+    const std::string server = "Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>'" +
+                               display + "' 2>/dev/null & echo $! >'" + display +
+                               ".pid'; for i in $(seq 200); do [ -s '" + display +
+                               "' ] && break; sleep 0.05; done";
     ASSERT_EQ(std::system(server.c_str()), 0);
     for (const std::string tests : {"DialogTest.EachFormat*:DialogTest.AnotherFormat*",
                                     "ClipTracking.*:DialogTest.FrameButtons*"})
-        EXPECT_TRUE(RunSelf(xvfb, tests, onScreen + ".log")) << tests << ":\n" << Slurp(onScreen + ".log");
+        EXPECT_TRUE(RunSelf(xvfb, tests, onScreen + ".log")) << tests << ":\n"
+                                                             << Slurp(onScreen + ".log");
     std::system(("kill $(cat '" + display + ".pid')").c_str());
 
     // What the screen showed after the drag is what the port held headless.
@@ -78,6 +85,7 @@ TEST(RealWindows, TheSessionsPlayTheSameUnderXvfb) {
     size_t differing = 0;
     for (int v = 20; v < 380; ++v)
         for (int h = 20; h < 560; ++h)
-            differing += std::memcmp(&shown[(size_t(v) * w1 + h) * 4 + 1], &held[(size_t(v) * w2 + h) * 4 + 1], 3) != 0;
+            differing += std::memcmp(&shown[(size_t(v) * w1 + h) * 4 + 1],
+                                     &held[(size_t(v) * w2 + h) * 4 + 1], 3) != 0;
     EXPECT_EQ(differing, 0u) << "pixels of the preview that differ between the screen and the port";
 }

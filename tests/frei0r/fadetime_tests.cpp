@@ -24,8 +24,8 @@ TEST(FadeInSeconds, EveryFrameGetsTheBundlesWeight) {
                           {"60", 1, 60, 1}};
     struct Fades {
         int32_t in, out, frames;
-    } fades[] = {{10, 0, 100}, {0, 10, 100}, {15, 15, 60}, {30, 80, 100}, {150, 0, 100},
-                 {1, 1, 7}, {250, 250, 3000}};
+    } fades[] = {{10, 0, 100},  {0, 10, 100}, {15, 15, 60},    {30, 80, 100},
+                 {150, 0, 100}, {1, 1, 7},    {250, 250, 3000}};
     for (const Rate& rate : rates) {
         // A frame's time as a stream carries it, and the frame rate.
         const double fps = double(rate.tbDen) / double(rate.tbNum * rate.ptsPerFrame);

@@ -96,7 +96,8 @@ struct Instance {
 std::vector<uint32_t> TestFrame(int w, int h, int seed = 0) {
     std::vector<uint32_t> frame(size_t(w) * h);
     auto* bytes = reinterpret_cast<uint8_t*>(frame.data());
-    for (size_t i = 0; i < frame.size() * 4; ++i) bytes[i] = uint8_t(i * 7 + (i / 4) * 13 + seed * 29);
+    for (size_t i = 0; i < frame.size() * 4; ++i)
+        bytes[i] = uint8_t(i * 7 + (i / 4) * 13 + seed * 29);
     return frame;
 }
 
@@ -140,11 +141,13 @@ std::vector<uint32_t> BundleFrame(const std::vector<uint32_t>& bgra, int w, int 
         return reinterpret_cast<uint32_t*>(GetPixBaseAddr(pm) + intptr_t(v) * GetPixRowBytes(pm));
     };
     for (int v = 0; v < h; ++v)
-        for (int x = 0; x < w; ++x) rowOf(source, v)[x] = __builtin_bswap32(bgra[size_t(v) * w + x]);
+        for (int x = 0; x < w; ++x)
+            rowOf(source, v)[x] = __builtin_bswap32(bgra[size_t(v) * w + x]);
     pluginDataRec config = ConfigOf(look);
     DoPixelEffect(source, target, &config, 0, 1);
     if (opacity != cNoBlend)
-        BlendPixelsReference(GetGWorldPixMap(source), GetGWorldPixMap(target), bounds, bounds, opacity);
+        BlendPixelsReference(GetGWorldPixMap(source), GetGWorldPixMap(target), bounds, bounds,
+                             opacity);
     std::vector<uint32_t> out(size_t(w) * h);
     for (int v = 0; v < h; ++v)
         for (int x = 0; x < w; ++x) out[size_t(v) * w + x] = __builtin_bswap32(rowOf(target, v)[x]);
@@ -165,7 +168,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Module().handle);
         // Every test starts with no saved settings.
-        for (const auto& e : fs::directory_iterator(PrefsFile().parent_path())) fs::remove_all(e.path());
+        for (const auto& e : fs::directory_iterator(PrefsFile().parent_path()))
+            fs::remove_all(e.path());
     }
 };
 
@@ -177,8 +181,8 @@ TEST_F(Frei0rFilter, DescribesAFilterOnBGRAPixelsWithItsParametersInTheirOrder) 
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_BGRA8888);
     EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
     ASSERT_EQ(info.num_params, 10);
-    const char* names[] = {"cyan", "magenta", "yellow", "left", "right",
-                           "top", "bottom", "fade in", "fade out", "duration"};
+    const char* names[] = {"cyan", "magenta", "yellow",  "left",     "right",
+                           "top",  "bottom",  "fade in", "fade out", "duration"};
     for (int i = 0; i < info.num_params; ++i) {
         f0r_param_info_t p{};
         Module().paramInfo(&p, i);
@@ -200,14 +204,17 @@ TEST_F(Frei0rFilter, ParametersReadBackAsTheyWereSet) {
         int index;
         double set, expected;
     } cases[] = {
-        {0, 0.8, 0.8},    {0, 0.333, 0.33},  // sliders move in whole steps
-        {1, 0.0, 0.0},    {2, 1.0, 1.0},     {0, 1.5, 1.5},  {2, -0.05, -0.05},  // as a saved file may hold
-        {3, -0.125, -0.125}, {4, 1.25, 1.25}, {5, 0.3, 0.3}, {6, 0.7, 0.7},    // fractions are not held to the frame
-        {7, 2.5, 2.5},    {8, 0.75, 0.75},   {9, 12.0, 12.0},
+        {0, 0.8, 0.8},       {0, 0.333, 0.33},  // sliders move in whole steps
+        {1, 0.0, 0.0},       {2, 1.0, 1.0},    {0, 1.5, 1.5},
+        {2, -0.05, -0.05},  // as a saved file may hold
+        {3, -0.125, -0.125}, {4, 1.25, 1.25},  {5, 0.3, 0.3},
+        {6, 0.7, 0.7},  // fractions are not held to the frame
+        {7, 2.5, 2.5},       {8, 0.75, 0.75},  {9, 12.0, 12.0},
     };
     for (const Case& c : cases) {
         inst.set(c.index, c.set);
-        EXPECT_DOUBLE_EQ(inst.get(c.index), c.expected) << "parameter " << c.index << " set to " << c.set;
+        EXPECT_DOUBLE_EQ(inst.get(c.index), c.expected)
+            << "parameter " << c.index << " set to " << c.set;
     }
     // Not a number, or no such parameter, changes nothing.
     inst.set(0, std::nan(""));
@@ -262,10 +269,13 @@ TEST_F(Frei0rFilter, FramesAreThePlugInsEffectBitForBit) {
     const Look looks[] = {
         {80, 30, 70, {0.25, 0.75, 0.25, 0.75}},
         {100, 0, 100, {0, 1, 0, 1}},
-        {0, 100, 0, {0.1, 0.37, 0.6, 0.99}},      // edges that truncate
-        {-20, 150, 50, {-0.5, 0.5, 0.5, 1.5}},     // a rectangle reaching outside, factors out of range
-        {50, 50, 50, {0, 1, 0, 1}},                // the defaults: a copy
-        {90, 10, 40, {0.75, 0.25, 0.2, 0.8}},      // inverted: nothing recoloured
+        {0, 100, 0, {0.1, 0.37, 0.6, 0.99}},  // edges that truncate
+        {-20,
+         150,
+         50,
+         {-0.5, 0.5, 0.5, 1.5}},               // a rectangle reaching outside, factors out of range
+        {50, 50, 50, {0, 1, 0, 1}},            // the defaults: a copy
+        {90, 10, 40, {0.75, 0.25, 0.2, 0.8}},  // inverted: nothing recoloured
         {70, 70, 70, {0.013, 0.987, 0.0, 0.5}},
     };
     const int w = 523, h = 24;  // rows of several buffers of pixels turned round, with a tail
@@ -276,7 +286,8 @@ TEST_F(Frei0rFilter, FramesAreThePlugInsEffectBitForBit) {
         const auto in = TestFrame(w, h, look.cyan);
         EXPECT_EQ(inst.render(in, 0.5), BundleFrame(in, w, h, look))
             << "sliders " << look.cyan << " " << look.magenta << " " << look.yellow << ", rect "
-            << look.rect.left << " " << look.rect.right << " " << look.rect.top << " " << look.rect.bottom;
+            << look.rect.left << " " << look.rect.right << " " << look.rect.top << " "
+            << look.rect.bottom;
     }
 }
 
@@ -307,11 +318,13 @@ TEST_F(Frei0rFilter, FadesBlendTheUnprocessedFrameBackAsTheBundleDoes) {
     const auto in = TestFrame(w, h, 3);
     for (int frame : {0, 1, 5, 14, 15, 30, 45, 46, 50, 59}) {
         const int opacity = FadeOpacity(15, 15, frame, 60);
-        EXPECT_EQ(inst.render(in, frame / 30.0), BundleFrame(in, w, h, look, opacity)) << "frame " << frame;
+        EXPECT_EQ(inst.render(in, frame / 30.0), BundleFrame(in, w, h, look, opacity))
+            << "frame " << frame;
         // The same in place, where the unprocessed frame is the output.
         auto inPlace = in;
         Module().update(inst.f, frame / 30.0, inPlace.data(), inPlace.data());
-        EXPECT_EQ(inPlace, BundleFrame(in, w, h, look, opacity)) << "frame " << frame << " in place";
+        EXPECT_EQ(inPlace, BundleFrame(in, w, h, look, opacity))
+            << "frame " << frame << " in place";
     }
     // Duration 0 turns the fades off.
     inst.set(9, 0);
@@ -326,7 +339,8 @@ TEST_F(Frei0rFilter, InstancesRenderOnThreadsOfTheirOwn) {
                           {100, 100, 100, {0.1, 0.2, 0.3, 0.9}}};
     std::vector<std::vector<uint32_t>> expected, got(std::size(looks));
     for (int i = 0; i < int(std::size(looks)); ++i)
-        expected.push_back(BundleFrame(TestFrame(w, h, i), w, h, looks[i], FadeOpacity(4, 0, frames - 1, frames)));
+        expected.push_back(
+            BundleFrame(TestFrame(w, h, i), w, h, looks[i], FadeOpacity(4, 0, frames - 1, frames)));
     std::vector<std::thread> threads;
     for (int i = 0; i < int(std::size(looks)); ++i)
         threads.emplace_back([&, i] {
@@ -336,11 +350,13 @@ TEST_F(Frei0rFilter, InstancesRenderOnThreadsOfTheirOwn) {
             inst.set(9, frames / 30.0);
             const auto in = TestFrame(w, h, i);
             std::vector<uint32_t> out(in.size());
-            for (int f = 0; f < frames; ++f) Module().update(inst.f, f / 30.0, in.data(), out.data());
+            for (int f = 0; f < frames; ++f)
+                Module().update(inst.f, f / 30.0, in.data(), out.data());
             got[i] = out;
         });
     for (auto& t : threads) t.join();
-    for (int i = 0; i < int(std::size(looks)); ++i) EXPECT_EQ(got[i], expected[i]) << "instance " << i;
+    for (int i = 0; i < int(std::size(looks)); ++i)
+        EXPECT_EQ(got[i], expected[i]) << "instance " << i;
 }
 
 TEST_F(Frei0rFilter, RefusesFrameSizesTheEffectCannotAddress) {

@@ -39,9 +39,10 @@ std::string Slurp(const fs::path& p) {
 // Runs a shell command with the module on FREI0R_PATH and prefs as the
 // Preferences folder; its messages go into *messages.
 int RunWith(const std::string& command, const fs::path& prefs, const fs::path& work,
-        std::string* messages = nullptr) {
+            std::string* messages = nullptr) {
     const fs::path err = work / "messages.txt";
-    const std::string full = "cd '" + work.string() + "' && FREI0R_PATH='" ZOR_FREI0R_DIR "' XDG_CONFIG_HOME='" +
+    const std::string full = "cd '" + work.string() +
+                             "' && FREI0R_PATH='" ZOR_FREI0R_DIR "' XDG_CONFIG_HOME='" +
                              prefs.string() + "' " + command + " >'" + err.string() + "' 2>&1";
     const int raw = std::system(full.c_str());
     if (messages) *messages = Slurp(err);
@@ -73,10 +74,12 @@ protected:
         work_ = fs::temp_directory_path() / ("zor-frei0r-" + std::to_string(::getpid()));
         fs::create_directories(work_);
         // A lossless clip, so that every program starts from the same pixels.
-        ok_ = RunWith("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 60 "
+        ok_ = RunWith(
+                  "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 60 "
                   "-c:v png clip.mov",
                   work_, work_) == 0;
-        saved_ = MakePrefs("saved", "--slider 1=80 --slider 2=30 --slider 3=70 --rect 0.25,0.75,0.25,0.75");
+        saved_ = MakePrefs("saved",
+                           "--slider 1=80 --slider 2=30 --slider 3=70 --rect 0.25,0.75,0.25,0.75");
         empty_ = MakePrefs("empty", "");
         plain_ = Bundle(saved_, "plain", "");
         faded_ = Bundle(saved_, "faded", "--fade-in 15 --fade-out 15");
@@ -87,10 +90,12 @@ protected:
     }
     void SetUp() override {
 #ifdef ZOR_SANITIZED_MODULE
-        GTEST_SKIP() << "a sanitizer build's module loads only into programs built with the sanitizers; "
-                        "the default build runs these";
+        GTEST_SKIP()
+            << "a sanitizer build's module loads only into programs built with the sanitizers; "
+               "the default build runs these";
 #endif
-        if (!HaveProgram("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
+        if (!HaveProgram("ffmpeg"))
+            GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
         ASSERT_TRUE(ok_) << "could not make the test clip";
         ASSERT_EQ(plain_.size(), size_t(kFrames));
         ASSERT_EQ(faded_.size(), size_t(kFrames));
@@ -105,11 +110,13 @@ protected:
     }
     // hyhost's render of the clip through the bundle, as frame checksums.
     static std::vector<std::string> Bundle(const fs::path& prefs, const std::string& name,
-                                           const std::string& options, const std::string& clip = "clip.mov") {
+                                           const std::string& options,
+                                           const std::string& clip = "clip.mov") {
         fs::create_directories(work_ / name);
         std::string messages;
-        if (RunWith("'" + BinDir() + "/hyhost' render " + clip + " -o " + name + "/f_%04d.png " + options, prefs,
-                work_, &messages) != 0) {
+        if (RunWith("'" + BinDir() + "/hyhost' render " + clip + " -o " + name + "/f_%04d.png " +
+                        options,
+                    prefs, work_, &messages) != 0) {
             ADD_FAILURE() << "hyhost render " << options << ": " << messages;
             return {};
         }
@@ -131,14 +138,16 @@ protected:
 };
 
 TEST_F(Frei0rHosts, FFmpegGivesTheBundlesPixelsForTheSameSettings) {
-    EXPECT_EQ(Render("ff", "ffmpeg -nostdin -v error -i clip.mov -vf "
-                           "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff/f_%04d.png",
+    EXPECT_EQ(Render("ff",
+                     "ffmpeg -nostdin -v error -i clip.mov -vf "
+                     "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff/f_%04d.png",
                      empty_),
               plain_);
     // The fades: half a second each, of a clip of two seconds.
-    EXPECT_EQ(Render("fffade", "ffmpeg -nostdin -v error -i clip.mov -vf "
-                               "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75|0.5|0.5|2' -f image2 "
-                               "fffade/f_%04d.png",
+    EXPECT_EQ(Render("fffade",
+                     "ffmpeg -nostdin -v error -i clip.mov -vf "
+                     "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75|0.5|0.5|2' -f image2 "
+                     "fffade/f_%04d.png",
                      empty_),
               faded_);
 }
@@ -146,58 +155,76 @@ TEST_F(Frei0rHosts, FFmpegGivesTheBundlesPixelsForTheSameSettings) {
 TEST_F(Frei0rHosts, AnH264ClipGivesTheBundlesPixelsWithThePlainCommand) {
     // hyhost makes a YUV clip's pictures as FFmpeg makes the BGRA frames it
     // hands the filter, so the plain command needs no conversion options.
-    ASSERT_EQ(RunWith("ffmpeg -nostdin -y -v error -i clip.mov -c:v libx264 -pix_fmt yuv420p clip.mp4", empty_, work_), 0);
-    EXPECT_EQ(Render("ff264", "ffmpeg -nostdin -v error -i clip.mp4 -vf "
-                              "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff264/f_%04d.png",
+    ASSERT_EQ(
+        RunWith("ffmpeg -nostdin -y -v error -i clip.mov -c:v libx264 -pix_fmt yuv420p clip.mp4",
+                empty_, work_),
+        0);
+    EXPECT_EQ(Render("ff264",
+                     "ffmpeg -nostdin -v error -i clip.mp4 -vf "
+                     "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff264/f_%04d.png",
                      empty_),
               Bundle(saved_, "h264", "", "clip.mp4"));
 }
 
 TEST_F(Frei0rHosts, FFmpegWithoutParametersTakesTheSavedSettingsAndLeavesThem) {
     const std::string before = Slurp(saved_ / "kelzo-Prefs");
-    EXPECT_EQ(Render("ffsaved", "ffmpeg -nostdin -v error -i clip.mov -vf frei0r=zorvane -f image2 ffsaved/f_%04d.png",
-                     saved_),
-              plain_);
+    EXPECT_EQ(
+        Render(
+            "ffsaved",
+            "ffmpeg -nostdin -v error -i clip.mov -vf frei0r=zorvane -f image2 ffsaved/f_%04d.png",
+            saved_),
+        plain_);
     EXPECT_EQ(Slurp(saved_ / "kelzo-Prefs"), before);
 }
 
 // melt's profile: the clip's size and rate, square pixels.
 const char* kMeltProfile =
     "description=test\nframe_rate_num=30\nframe_rate_den=1\nwidth=320\nheight=240\nprogressive=1\n"
-    "sample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=4\ndisplay_aspect_den=3\ncolorspace=601\n";
+    "sample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=4\ndisplay_aspect_den="
+    "3\ncolorspace=601\n";
 
 TEST_F(Frei0rHosts, MeltRendersWithItAndItsKeyframesReachTheNextFrame) {
     if (!HaveProgram("melt")) GTEST_SKIP() << "melt is not installed (Debian package melt)";
     std::ofstream(work_ / "profile") << kMeltProfile;
     const std::string melt = "melt -profile profile clip.mov -filter frei0r.zorvane ";
     const std::string consumer = " -consumer avformat:";
-    EXPECT_EQ(Render("mlt", melt + "cyan=0.8 magenta=0.3 yellow=0.7 left=0.25 right=0.75 top=0.25 "
-                                   "bottom=0.75 'fade in=0.5' 'fade out=0.5' duration=2" +
-                                   consumer + "mlt/f_%04d.png vcodec=png",
+    EXPECT_EQ(Render("mlt",
+                     melt +
+                         "cyan=0.8 magenta=0.3 yellow=0.7 left=0.25 right=0.75 top=0.25 "
+                         "bottom=0.75 'fade in=0.5' 'fade out=0.5' duration=2" +
+                         consumer + "mlt/f_%04d.png vcodec=png",
                      empty_),
               faded_);
 
     // Cyan 80 % for the first second, 20 % from frame 30 on.
-    const auto keyed = Render("mltkey", melt + "'cyan=0|=0.8;30|=0.2'" + consumer + "mltkey/f_%04d.png vcodec=png",
-                              saved_);
-    const auto later = Bundle(MakePrefs("cyan20", "--slider 1=20 --slider 2=30 --slider 3=70 --rect 0.25,0.75,0.25,0.75"),
-                              "cyan20", "");
+    const auto keyed =
+        Render("mltkey", melt + "'cyan=0|=0.8;30|=0.2'" + consumer + "mltkey/f_%04d.png vcodec=png",
+               saved_);
+    const auto later = Bundle(
+        MakePrefs("cyan20", "--slider 1=20 --slider 2=30 --slider 3=70 --rect 0.25,0.75,0.25,0.75"),
+        "cyan20", "");
     ASSERT_EQ(keyed.size(), size_t(kFrames));
     ASSERT_EQ(later.size(), size_t(kFrames));
-    for (int f = 0; f < kFrames; ++f) EXPECT_EQ(keyed[f], f < 30 ? plain_[f] : later[f]) << "frame " << f;
+    for (int f = 0; f < kFrames; ++f)
+        EXPECT_EQ(keyed[f], f < 30 ? plain_[f] : later[f]) << "frame " << f;
 }
 
 TEST_F(Frei0rHosts, GstLaunchRendersWithIt) {
-    if (!HaveProgram("gst-launch-1.0")) GTEST_SKIP() << "gst-launch-1.0 is not installed (Debian package gstreamer1.0-tools)";
+    if (!HaveProgram("gst-launch-1.0"))
+        GTEST_SKIP() << "gst-launch-1.0 is not installed (Debian package gstreamer1.0-tools)";
     std::string messages;
     if (RunWith("gst-inspect-1.0 frei0r-filter-zorvane", empty_, work_, &messages) != 0)
-        GTEST_SKIP() << "GStreamer's frei0r element is missing (Debian package gstreamer1.0-plugins-bad): " << messages;
-    EXPECT_EQ(Render("gst", "gst-launch-1.0 -q filesrc location=clip.mov ! qtdemux ! pngdec ! videoconvert ! "
-                            "frei0r-filter-zorvane cyan=0.8 magenta=0.3 yellow=0.7 left=0.25 right=0.75 "
-                            "top=0.25 bottom=0.75 ! videoconvert ! pngenc ! multifilesink "
-                            "location=gst/f_%04d.png",
-                     empty_),
-              plain_);
+        GTEST_SKIP()
+            << "GStreamer's frei0r element is missing (Debian package gstreamer1.0-plugins-bad): "
+            << messages;
+    EXPECT_EQ(
+        Render("gst",
+               "gst-launch-1.0 -q filesrc location=clip.mov ! qtdemux ! pngdec ! videoconvert ! "
+               "frei0r-filter-zorvane cyan=0.8 magenta=0.3 yellow=0.7 left=0.25 right=0.75 "
+               "top=0.25 bottom=0.75 ! videoconvert ! pngenc ! multifilesink "
+               "location=gst/f_%04d.png",
+               empty_),
+        plain_);
 }
 
 }  // namespace

@@ -31,11 +31,12 @@ struct RunResult {
 // Runs hyhost with the arguments (a shell word list) and a preferences
 // folder, in the folder cwd when one is given; dir takes its messages.
 inline RunResult RunHyhost(const std::string& args, const std::filesystem::path& prefs,
-                           const std::filesystem::path& dir, const std::filesystem::path& cwd = {}) {
+                           const std::filesystem::path& dir,
+                           const std::filesystem::path& cwd = {}) {
     const std::filesystem::path err = dir / "stderr.txt";
     const std::string in = cwd.empty() ? "" : "cd '" + cwd.string() + "' && ";
-    const std::string cmd = in + "XDG_CONFIG_HOME='" + prefs.string() + "' '" + BinDir() + "/hyhost' " + args +
-                            " >/dev/null 2>'" + err.string() + "'";
+    const std::string cmd = in + "XDG_CONFIG_HOME='" + prefs.string() + "' '" + BinDir() +
+                            "/hyhost' " + args + " >/dev/null 2>'" + err.string() + "'";
     const int raw = std::system(cmd.c_str());
     RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(err)};
     std::filesystem::remove(err);

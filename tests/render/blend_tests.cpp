@@ -19,7 +19,9 @@
 namespace {
 
 struct Image {
-    explicit Image(Rect bounds) { EXPECT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr); }
+    explicit Image(Rect bounds) {
+        EXPECT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr);
+    }
     ~Image() { DisposeGWorld(gw); }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -30,13 +32,15 @@ struct Image {
         return b;
     }
     uint8_t* row(int v) const {
-        return reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm())) + intptr_t(v) * GetPixRowBytes(pm());
+        return reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm())) +
+               intptr_t(v) * GetPixRowBytes(pm());
     }
     int width() const { return bounds().right - bounds().left; }
     int height() const { return bounds().bottom - bounds().top; }
     void pattern(int seed) {
         for (int v = 0; v < height(); ++v)
-            for (int i = 0; i < width() * 4; ++i) row(v)[i] = uint8_t(i * 13 + v * 7 + seed * 31 + (i * v) % 11);
+            for (int i = 0; i < width() * 4; ++i)
+                row(v)[i] = uint8_t(i * 13 + v * 7 + seed * 31 + (i * v) % 11);
     }
     std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> out;
@@ -86,7 +90,12 @@ TEST(Blend, RectanglesAndScalingMatchTheLawPixelByPixel) {
         {"rows scaled only", s37, {0, 0, 50, 37}, s37, {0, 0, 50, 37}, 60},
         {"enlarged", s37, {0, 0, 70, 90}, s37, {0, 0, 70, 90}, 140},
         {"reduced", {0, 0, 70, 90}, d37, {0, 0, 70, 90}, d37, 33},
-        {"enlarged from a part reaching past the source", s37, {0, 0, 70, 90}, {-5, 30, 12, 45}, {2, 3, 66, 80}, 210},
+        {"enlarged from a part reaching past the source",
+         s37,
+         {0, 0, 70, 90},
+         {-5, 30, 12, 45},
+         {2, 3, 66, 80},
+         210},
         {"empty source rectangle", s37, d37, {5, 5, 5, 20}, d37, 100},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,8 @@ int32_t StandInPlugin(int32_t, HYPluginParams* params) {
     GWorldPtr frame = nullptr;
     int16_t volume = 0;
     HYFrameCookie cookie = nullptr;
-    if (procs.GetFrame(params->instance, 0, &frame, 16, 16, kDVHighQuality, &volume, &cookie) != kPluginOK)
+    if (procs.GetFrame(params->instance, 0, &frame, 16, 16, kDVHighQuality, &volume, &cookie) !=
+        kPluginOK)
         return kPluginFailed;
     if (gMisdeed != Misdeed::KeepFrame) procs.ReleaseFrame(params->instance, cookie);
     procs.DisposePtr(procs.NewPtrClear(32));
@@ -99,10 +100,12 @@ int32_t ButtonPlugin(int32_t, HYPluginParams* params) {
     GWorldPtr frame = nullptr;
     int16_t volume = 0;
     HYFrameCookie cookie = nullptr;
-    if (procs.GetFrame(params->instance, 0, &gKeptFrame, 16, 16, kDVHighQuality, &volume, &cookie) != kPluginOK)
+    if (procs.GetFrame(params->instance, 0, &gKeptFrame, 16, 16, kDVHighQuality, &volume,
+                       &cookie) != kPluginOK)
         return kPluginFailed;
     procs.ReleaseFrame(params->instance, cookie);
-    if (procs.GetFrame(params->instance, 1, &frame, 16, 16, kDVHighQuality, &volume, &cookie) != kPluginOK)
+    if (procs.GetFrame(params->instance, 1, &frame, 16, 16, kDVHighQuality, &volume, &cookie) !=
+        kPluginOK)
         return kPluginFailed;
     procs.ReleaseFrame(params->instance, cookie);
     DisposeGWorld(frame);
@@ -119,7 +122,8 @@ TEST(ContractCheck, FramesKeptAfterTheButtonAreTheHostsWhenTheSessionEnds) {
         session.forgetReleasedImages = true;
         ASSERT_EQ(session.Call(kPlugCustomButtonClick), kPluginOK);
         session.forgetReleasedImages = false;
-        EXPECT_NE(PlatformImageSerial(gKeptFrame), 0u) << "still the plug-in's while the session lasts";
+        EXPECT_NE(PlatformImageSerial(gKeptFrame), 0u)
+            << "still the plug-in's while the session lasts";
     }
     EXPECT_EQ(PlatformImageSerial(gKeptFrame), 0u) << "the kept frame was not disposed of";
     ASSERT_NE(PlatformImageSerial(gOwnImage), 0u) << "the plug-in's own image was disposed of";

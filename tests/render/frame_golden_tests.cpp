@@ -140,8 +140,8 @@ protected:
                 ADD_FAILURE() << name << ": " << why;
                 break;
             }
-            out += "frame " + std::to_string(n) + " " + std::to_string(w) + "x" + std::to_string(h) +
-                   " " + Hex(Fnv(pixels.data(), pixels.size())) + "\n";
+            out += "frame " + std::to_string(n) + " " + std::to_string(w) + "x" +
+                   std::to_string(h) + " " + Hex(Fnv(pixels.data(), pixels.size())) + "\n";
         }
         return out;
     }
@@ -255,8 +255,8 @@ struct Recorder {
     }
     static void Install(FakeHost& host) {
         inner = host.params.procs;
-        host.params.procs = HYProcs{&newPtrClear, &disposePtr, &getFrame, &releaseFrame,
-                                    &getFilterInfo, &releaseFilterInfo, &blit, &mixAudio};
+        host.params.procs = HYProcs{&newPtrClear,   &disposePtr,        &getFrame, &releaseFrame,
+                                    &getFilterInfo, &releaseFilterInfo, &blit,     &mixAudio};
     }
 };
 std::string Recorder::log;
@@ -267,7 +267,8 @@ void Fill(GWorldPtr image, uint8_t value) {
     Rect b;
     GetPortBounds(image, &b);
     for (int v = 0; v < b.bottom - b.top; ++v)
-        std::memset(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), value, size_t(b.right - b.left) * 4);
+        std::memset(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), value,
+                    size_t(b.right - b.left) * 4);
 }
 
 struct FrameCase {
@@ -317,7 +318,8 @@ TEST(FrameGolden, EveryFrameCaseGivesTheRecordedCallbacksAndPixels) {
          [](FakeHost&) { PlatformTestFailNewGWorld(2, 1, memFullErr); }},
         {"Blit fails", 64, 48, whole, 10, 0, 1, [](FakeHost& h) { h.blitResult = 44; }},
         {"MixAudio fails", 64, 48, whole, 0, 0, 1, [](FakeHost& h) { h.mixResult = 45; }},
-        {"ReleaseFrame fails", 64, 48, whole, 0, 0, 1, [](FakeHost& h) { h.releaseFrameResult = 46; }},
+        {"ReleaseFrame fails", 64, 48, whole, 0, 0, 1,
+         [](FakeHost& h) { h.releaseFrameResult = 46; }},
         {"negative frame number", 64, 48, whole, 0, 0, 1,
          [](FakeHost& h) { h.params.startFrame = -20; }},
     };

@@ -59,7 +59,8 @@ protected:
     static void SetUpTestSuite() {
         root_ = fs::temp_directory_path() / ("zor-hostile-output-" + std::to_string(getpid()));
         fs::create_directories(root_);
-        const RunResult r = Shell(Hyhost() + " render --frames 8 --size 96x64 -o " + Q(root_ / "clip.mp4"), root_);
+        const RunResult r =
+            Shell(Hyhost() + " render --frames 8 --size 96x64 -o " + Q(root_ / "clip.mp4"), root_);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     static void TearDownTestSuite() {
@@ -89,7 +90,9 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
     const std::string clipBytes = ReadFile(clip);
     const std::string render = Hyhost() + " render ";
     const std::string small = " --frames 5 --size 96x64";
-    auto clipUntouched = [&](const fs::path&) { EXPECT_TRUE(ReadFile(clip) == clipBytes) << "the input was written"; };
+    auto clipUntouched = [&](const fs::path&) {
+        EXPECT_TRUE(ReadFile(clip) == clipBytes) << "the input was written";
+    };
 
     const std::vector<Case> cases = {
         {"a link planted at the old temporary name",
@@ -97,8 +100,9 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
              std::ofstream(dir / "victim") << "keep me";
              // The shell plants the link under its own process number, which
              // hyhost keeps when the shell hands over to it.
-             return "ln -s " + Q(dir / "victim") + " " + Q(dir) + "/.out.mp4.hyhost-$$.mp4 && exec " + render +
-                    Q(clip) + small + " -o " + Q(dir / "out.mp4");
+             return "ln -s " + Q(dir / "victim") + " " + Q(dir) +
+                    "/.out.mp4.hyhost-$$.mp4 && exec " + render + Q(clip) + small + " -o " +
+                    Q(dir / "out.mp4");
          },
          0, "",
          [](const fs::path& dir) {
@@ -134,11 +138,12 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
              EXPECT_NE(ReadFile(dir / "f_0002.png"), "old");
          }},
         {"the output is the input",
-         [&](const fs::path&) { return render + Q(clip) + small + " -o " + Q(clip); }, 5, "is the input",
-         clipUntouched},
+         [&](const fs::path&) { return render + Q(clip) + small + " -o " + Q(clip); }, 5,
+         "is the input", clipUntouched},
         {"the output is the input spelled another way",
          [&](const fs::path& dir) {
-             return render + Q(clip) + small + " -o " + Q(dir / ".." / ".." / ".." / clip.filename());
+             return render + Q(clip) + small + " -o " +
+                    Q(dir / ".." / ".." / ".." / clip.filename());
          },
          5, "is the input", clipUntouched},
         {"the output is a symbolic link to the input",
@@ -170,45 +175,59 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          }},
         {"a sequence written over its own frames",
          [&](const fs::path& dir) {
-             const RunResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
+             const RunResult made =
+                 Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
              EXPECT_EQ(made.status, 0) << made.err;
              std::ofstream(dir / "frame3.txt") << ReadFile(dir / "in_0003.png");
              return render + Q(dir / "in_%04d.png") + " -o " + Q(dir / "in_%04d.png");
          },
          5, "in_0001.png is the input",
-         [](const fs::path& dir) { EXPECT_TRUE(ReadFile(dir / "in_0003.png") == ReadFile(dir / "frame3.txt")); }},
+         [](const fs::path& dir) {
+             EXPECT_TRUE(ReadFile(dir / "in_0003.png") == ReadFile(dir / "frame3.txt"));
+         }},
         {"a thumbnail written over a frame of its input",
          [&](const fs::path& dir) {
-             const RunResult made = Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
+             const RunResult made =
+                 Shell(render + Q(clip) + small + " -o " + Q(dir / "in_%04d.png"), dir);
              EXPECT_EQ(made.status, 0) << made.err;
              std::ofstream(dir / "frame1.txt") << ReadFile(dir / "in_0001.png");
-             return Hyhost() + " thumbnail " + Q(dir / "in_%04d.png") + " -o " + Q(dir / "in_0001.png");
+             return Hyhost() + " thumbnail " + Q(dir / "in_%04d.png") + " -o " +
+                    Q(dir / "in_0001.png");
          },
          5, "in_0001.png is the input",
-         [](const fs::path& dir) { EXPECT_TRUE(ReadFile(dir / "in_0001.png") == ReadFile(dir / "frame1.txt")); }},
+         [](const fs::path& dir) {
+             EXPECT_TRUE(ReadFile(dir / "in_0001.png") == ReadFile(dir / "frame1.txt"));
+         }},
         {"a file size limit fails the render in words, not by the signal",
          [&](const fs::path& dir) {
              // 2 blocks (of 512 bytes in dash, 1024 in bash) at most: the video
              // (about 6 KB) and each frame (about 3 KB) run past it.
              return "ulimit -f 2 && exec " + render + Q(clip) + small + " -o " + Q(dir / "out.mp4");
          },
-         5, "File too large", [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "out.mp4")); }},
+         5, "File too large",
+         [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "out.mp4")); }},
         {"a format that writes files of its own is refused",
-         [&](const fs::path& dir) { return render + Q(clip) + small + " -o " + Q(dir / "list.m3u8"); }, 5,
-         "writes files of its own", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+         [&](const fs::path& dir) {
+             return render + Q(clip) + small + " -o " + Q(dir / "list.m3u8");
+         },
+         5, "writes files of its own", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
         {"an image name without a frame number is refused",
-         [&](const fs::path& dir) { return render + Q(clip) + small + " -o " + Q(dir / "still.jpg"); }, 5,
-         "hyhost thumbnail", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
+         [&](const fs::path& dir) {
+             return render + Q(clip) + small + " -o " + Q(dir / "still.jpg");
+         },
+         5, "hyhost thumbnail", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }},
         {"a sequence past a file size limit names its first frame, once",
          [&](const fs::path& dir) {
-             return "ulimit -f 2 && exec " + render + Q(clip) + small + " -o " + Q(dir / "s_%04d.png");
+             return "ulimit -f 2 && exec " + render + Q(clip) + small + " -o " +
+                    Q(dir / "s_%04d.png");
          },
-         5, "s_0001.png: write failed (File too large)", [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); },
-         "libpng"},
+         5, "s_0001.png: write failed (File too large)",
+         [](const fs::path& dir) { EXPECT_TRUE(fs::is_empty(dir)); }, "libpng"},
         {"a video target that is a folder is refused before the render",
          [&](const fs::path& dir) {
              fs::create_directories(dir / "out.mp4");
-             return render + Q(clip) + small + " --trace " + Q(dir / "trace.txt") + " -o " + Q(dir / "out.mp4");
+             return render + Q(clip) + small + " --trace " + Q(dir / "trace.txt") + " -o " +
+                    Q(dir / "out.mp4");
          },
          5, "a folder of that name is in the way",
          [](const fs::path& dir) {
@@ -217,20 +236,23 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          }},
         {"a sequence whose third file cannot be replaced",
          [&](const fs::path& dir) {
-             for (int n : {1, 2, 4, 5}) std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
+             for (int n : {1, 2, 4, 5})
+                 std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
              fs::create_directories(dir / "o_0003.png");
              return render + Q(clip) + small + " -o " + Q(dir / "o_%04d.png");
          },
          5, "o_0003.png",
          [](const fs::path& dir) {
              for (int n : {1, 2, 4, 5})
-                 EXPECT_TRUE(ReadFile(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
+                 EXPECT_TRUE(ReadFile(dir / ("o_000" + std::to_string(n) + ".png")) ==
+                             "old " + std::to_string(n))
                      << "o_000" << n << ".png was replaced";
              EXPECT_TRUE(fs::is_directory(dir / "o_0003.png"));
          }},
         {"a sequence whose third file cannot be moved aside puts back the first two",
          [&](const fs::path& dir) -> std::string {
-             for (int n = 1; n <= 5; ++n) std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
+             for (int n = 1; n <= 5; ++n)
+                 std::ofstream(dir / ("o_000" + std::to_string(n) + ".png")) << "old " << n;
              // An immutable file cannot be renamed, even by its owner: the
              // third move fails after the first two were made.
              if (Shell("chattr +i " + Q(dir / "o_0003.png"), dir).status != 0) return "";
@@ -240,7 +262,8 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          [](const fs::path& dir) {
              std::system(("chattr -i " + Q(dir / "o_0003.png") + " 2>/dev/null").c_str());
              for (int n = 1; n <= 5; ++n)
-                 EXPECT_TRUE(ReadFile(dir / ("o_000" + std::to_string(n) + ".png")) == "old " + std::to_string(n))
+                 EXPECT_TRUE(ReadFile(dir / ("o_000" + std::to_string(n) + ".png")) ==
+                             "old " + std::to_string(n))
                      << "o_000" << n << ".png was replaced";
          }},
     };
@@ -275,11 +298,12 @@ TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
     for (const char* output : {"out.mp4", "out_%04d.png"}) {
         for (int sig : {SIGHUP, SIGPIPE, SIGTERM, SIGINT}) {
             SCOPED_TRACE(std::string(output) + ", " + strsignal(sig));
-            const fs::path dir = root_ / "signals" / (std::to_string(sig) + fs::path(output).extension().string());
+            const fs::path dir =
+                root_ / "signals" / (std::to_string(sig) + fs::path(output).extension().string());
             const fs::path errors = dir.string() + ".err";
             fs::create_directories(dir);
-            const std::string cmd =
-                "exec " + Hyhost() + " render --frames 150 -o " + Q(dir / output) + " 2>" + Q(errors);
+            const std::string cmd = "exec " + Hyhost() + " render --frames 150 -o " +
+                                    Q(dir / output) + " 2>" + Q(errors);
             const pid_t pid = fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
@@ -293,7 +317,8 @@ TEST_F(HostileOutput, SignalsLeaveNoTemporaryFile) {
             ASSERT_FALSE(Hidden(dir).empty()) << "no temporary file appeared";
             for (const std::string& name : Hidden(dir)) {
                 EXPECT_TRUE(temporaryNames.insert(name).second) << name << " was used before";
-                EXPECT_EQ(name.find(std::to_string(pid)), std::string::npos) << name << " holds the process number";
+                EXPECT_EQ(name.find(std::to_string(pid)), std::string::npos)
+                    << name << " holds the process number";
             }
             kill(pid, sig);
             int raw = 0;
@@ -330,8 +355,8 @@ TEST_F(HostileOutput, OddSizesAreWrittenWhereTheEncoderCanTakeThem) {
         const fs::path dir = root_ / "odd" / (std::string(c.codec) + c.output);
         fs::create_directories(dir);
         const std::string codec = *c.codec ? std::string(" --codec ") + c.codec : "";
-        const RunResult r =
-            Shell(Hyhost() + " render --frames 3 --size 17x19" + codec + " -o " + Q(dir / c.output), dir);
+        const RunResult r = Shell(
+            Hyhost() + " render --frames 3 --size 17x19" + codec + " -o " + Q(dir / c.output), dir);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         if (c.status != 0) {
@@ -339,7 +364,10 @@ TEST_F(HostileOutput, OddSizesAreWrittenWhereTheEncoderCanTakeThem) {
             continue;
         }
         const fs::path report = dir / "info.txt";
-        ASSERT_EQ(std::system((Hyhost() + " info " + Q(dir / c.output) + " >" + Q(report) + " 2>&1").c_str()), 0)
+        ASSERT_EQ(
+            std::system(
+                (Hyhost() + " info " + Q(dir / c.output) + " >" + Q(report) + " 2>&1").c_str()),
+            0)
             << ReadFile(report);
         EXPECT_NE(ReadFile(report).find("size:    17x19"), std::string::npos) << ReadFile(report);
     }

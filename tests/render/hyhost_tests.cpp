@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,7 +48,8 @@ Probe ProbeClip(const fs::path& path) {
     }
     for (auto [index, pts] : end) {
         AVStream* s = f->streams[index];
-        const double seconds = double(pts - (s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time)) * av_q2d(s->time_base);
+        const double seconds = double(pts - (s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time)) *
+                               av_q2d(s->time_base);
         (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? p.videoSeconds : p.audioSeconds) = seconds;
     }
     av_packet_free(&pkt);
@@ -75,7 +76,9 @@ double PeakLevel(const fs::path& path) {
                 while (avcodec_receive_frame(ctx, frame) >= 0)
                     for (int c = 0; c < frame->ch_layout.nb_channels; ++c)
                         for (int i = 0; i < frame->nb_samples; ++i)
-                            peak = std::max(peak, std::abs(double(reinterpret_cast<float*>(frame->data[c])[i])));
+                            peak = std::max(
+                                peak,
+                                std::abs(double(reinterpret_cast<float*>(frame->data[c])[i])));
             av_packet_unref(pkt);
         }
         av_frame_free(&frame);
@@ -95,7 +98,8 @@ GWorldPtr ReadImage(const fs::path& path) {
     NewGWorld(&g, 32, &r, nullptr, nullptr, 0);
     PixMapHandle pm = GetGWorldPixMap(g);
     for (int v = 0; v < h; ++v)
-        std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), &argb[size_t(v) * w * 4], size_t(w) * 4);
+        std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm), &argb[size_t(v) * w * 4],
+                    size_t(w) * 4);
     return g;
 }
 
@@ -117,7 +121,9 @@ protected:
         fs::create_directories(root_ / "prefs");
         // A real clip, encoded through FFmpeg's libraries by hyhost itself
         // from its default clip, with the default (unchanging) settings.
-        const RunResult r = RunHyhost("render --frames 30 -o '" + (root_ / "clip.mp4").string() + "'", root_ / "prefs", root_);
+        const RunResult r =
+            RunHyhost("render --frames 30 -o '" + (root_ / "clip.mp4").string() + "'",
+                      root_ / "prefs", root_);
         ASSERT_EQ(r.status, 0) << r.err;
     }
     static void TearDownTestSuite() { fs::remove_all(root_); }
@@ -129,9 +135,10 @@ fs::path HyhostCli::root_;
 
 TEST_F(HyhostCli, RenderKeepsEveryFrameAndTheSoundAndFadesAsTheHostAsked) {
     const fs::path out = root_ / "out.mp4", trace = root_ / "trace.txt";
-    const RunResult r = RunHyhost("render '" + (root_ / "clip.mp4").string() + "' -o '" + out.string() +
-                             "' --fade-in 10 --fade-out 10 --trace '" + trace.string() + "'",
-                         root_ / "prefs", root_);
+    const RunResult r =
+        RunHyhost("render '" + (root_ / "clip.mp4").string() + "' -o '" + out.string() +
+                      "' --fade-in 10 --fade-out 10 --trace '" + trace.string() + "'",
+                  root_ / "prefs", root_);
     ASSERT_EQ(r.status, 0) << r.err;
     const Probe in = ProbeClip(root_ / "clip.mp4"), got = ProbeClip(out);
     EXPECT_EQ(got.videoFrames, 30);
@@ -145,11 +152,13 @@ TEST_F(HyhostCli, RenderKeepsEveryFrameAndTheSoundAndFadesAsTheHostAsked) {
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("GetFrame", 0) == 0) opacity.push_back(-1);
         int o;
-        if (!opacity.empty() && std::sscanf(line.c_str(), "Blit opacity %d", &o) == 1) opacity.back() = o;
+        if (!opacity.empty() && std::sscanf(line.c_str(), "Blit opacity %d", &o) == 1)
+            opacity.back() = o;
     }
     ASSERT_EQ(opacity.size(), 30u);
-    EXPECT_EQ((std::vector<int>{opacity[0], opacity[1], opacity[3], opacity[5], opacity[9], opacity[10]}),
-              (std::vector<int>{255, 229, 178, 127, 25, -1}));
+    EXPECT_EQ(
+        (std::vector<int>{opacity[0], opacity[1], opacity[3], opacity[5], opacity[9], opacity[10]}),
+        (std::vector<int>{255, 229, 178, 127, 25, -1}));
     EXPECT_EQ((std::vector<int>{opacity[20], opacity[21], opacity[25], opacity[29]}),
               (std::vector<int>{-1, 25, 127, 229}));
 }
@@ -158,8 +167,13 @@ TEST_F(HyhostCli, SoundIsMixedAtFullLevelAndSilentWhereTheCallbackIsNotCalled) {
     // The default clip's tone peaks at 0.25; a proxy render mixes no frame.
     const fs::path full = root_ / "full.mp4", proxy = root_ / "proxy.mp4";
     const std::string in = "'" + (root_ / "clip.mp4").string() + "'";
-    ASSERT_EQ(RunHyhost("render " + in + " -o '" + full.string() + "'", root_ / "prefs", root_).status, 0);
-    ASSERT_EQ(RunHyhost("render " + in + " --proxy -o '" + proxy.string() + "'", root_ / "prefs", root_).status, 0);
+    ASSERT_EQ(
+        RunHyhost("render " + in + " -o '" + full.string() + "'", root_ / "prefs", root_).status,
+        0);
+    ASSERT_EQ(
+        RunHyhost("render " + in + " --proxy -o '" + proxy.string() + "'", root_ / "prefs", root_)
+            .status,
+        0);
     EXPECT_NEAR(PeakLevel(full), 0.25, 0.03);
     EXPECT_EQ(PeakLevel(proxy), 0.0);
     EXPECT_EQ(ProbeClip(proxy).videoFrames, 30);
@@ -170,8 +184,9 @@ TEST_F(HyhostCli, ImageSequencesKeepTheEffectExact) {
     const fs::path inDir = root_ / "in", outDir = root_ / "fx";
     fs::create_directories(inDir);
     fs::create_directories(outDir);
-    RunResult r = RunHyhost("render '" + (root_ / "clip.mp4").string() + "' -o '" + (inDir / "in_%04d.png").string() + "'",
-                   root_ / "prefs", root_);
+    RunResult r = RunHyhost("render '" + (root_ / "clip.mp4").string() + "' -o '" +
+                                (inDir / "in_%04d.png").string() + "'",
+                            root_ / "prefs", root_);
     ASSERT_EQ(r.status, 0) << r.err;
 
     // Settings of the effect, where the preferences tool is built: cyan
@@ -184,14 +199,15 @@ TEST_F(HyhostCli, ImageSequencesKeepTheEffectExact) {
     const std::string tool = BinDir() + "/zorprefs";
     if (fs::exists(tool) &&
         std::system(("XDG_CONFIG_HOME='" + fxPrefs.string() + "' '" + tool +
-                     "' set --slider 1=80 --rect 0.25,0.75,0.25,0.75 >/dev/null 2>&1").c_str()) == 0) {
+                     "' set --slider 1=80 --rect 0.25,0.75,0.25,0.75 >/dev/null 2>&1")
+                        .c_str()) == 0) {
         prefs = fxPrefs;
         H = 130;
         active = Rect{120, 180, 360, 540};
     }
-    r = RunHyhost("render '" + (inDir / "in_%04d.png").string() + "' -o '" + (outDir / "out_%04d.png").string() +
-                   "' --fade-in 5 --fade-out 5",
-               prefs, root_);
+    r = RunHyhost("render '" + (inDir / "in_%04d.png").string() + "' -o '" +
+                      (outDir / "out_%04d.png").string() + "' --fade-in 5 --fade-out 5",
+                  prefs, root_);
     ASSERT_EQ(r.status, 0) << r.err;
 
     for (int frame = 0; frame < 30; ++frame) {
@@ -236,8 +252,11 @@ TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
         std::ofstream(root_ / "half.mp4", std::ios::binary) << half;
     }
     // A clip whose index comes first, cut short: it opens, and runs out of frames.
-    ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + clip.string() + "' -c copy -movflags +faststart '" +
-                           (root_ / "indexed.mp4").string() + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("ffmpeg -v error -y -i '" + clip.string() +
+                     "' -c copy -movflags +faststart '" + (root_ / "indexed.mp4").string() + "'")
+                        .c_str()),
+        0);
     {
         std::ifstream in(root_ / "indexed.mp4", std::ios::binary);
         std::string part(fs::file_size(root_ / "indexed.mp4") * 2 / 3, '\0');
@@ -259,22 +278,30 @@ TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
     const std::string q = "'";
     const std::vector<Case> cases = {
         {"missing clip", "render '/nonexistent/none.mp4' -o OUT", 3, "no such clip"},
-        {"not a clip", "render " + q + (root_ / "garbage.mp4").string() + q + " -o OUT", 3, "cannot read"},
-        {"no video stream", "render " + q + (root_ / "tone.wav").string() + q + " -o OUT", 3, "no video stream"},
-        {"truncated clip", "render " + q + (root_ / "half.mp4").string() + q + " -o OUT", 3, "half.mp4"},
-        {"clip cut short", "render " + q + (root_ / "cut.mp4").string() + q + " -o OUT", 3, "ends before frame"},
-        {"start past the end", "render " + q + clip.string() + q + " --start 30 -o OUT", 3, "outside"},
-        {"frames past the end", "render " + q + clip.string() + q + " --start 10 --frames 21 -o OUT", 3,
-         "past the end"},
-        {"bundle missing", "render --frames 2 --bundle /nonexistent.bundle -o OUT", 4, "no plug-in bundle"},
-        {"bundle without main", "render --frames 2 --bundle " + q + noMain.string() + q + " -o OUT", 4,
-         "nomain.bundle"},
-        {"output folder missing", "render --frames 2 -o /nonexistent/dir/out.mp4", 5, "cannot write"},
+        {"not a clip", "render " + q + (root_ / "garbage.mp4").string() + q + " -o OUT", 3,
+         "cannot read"},
+        {"no video stream", "render " + q + (root_ / "tone.wav").string() + q + " -o OUT", 3,
+         "no video stream"},
+        {"truncated clip", "render " + q + (root_ / "half.mp4").string() + q + " -o OUT", 3,
+         "half.mp4"},
+        {"clip cut short", "render " + q + (root_ / "cut.mp4").string() + q + " -o OUT", 3,
+         "ends before frame"},
+        {"start past the end", "render " + q + clip.string() + q + " --start 30 -o OUT", 3,
+         "outside"},
+        {"frames past the end",
+         "render " + q + clip.string() + q + " --start 10 --frames 21 -o OUT", 3, "past the end"},
+        {"bundle missing", "render --frames 2 --bundle /nonexistent.bundle -o OUT", 4,
+         "no plug-in bundle"},
+        {"bundle without main", "render --frames 2 --bundle " + q + noMain.string() + q + " -o OUT",
+         4, "nomain.bundle"},
+        {"output folder missing", "render --frames 2 -o /nonexistent/dir/out.mp4", 5,
+         "cannot write"},
         {"output format unknown", "render --frames 2 -o OUT.qqq", 5, "video format"},
         {"bad number", "render --frames x -o OUT", 2, "whole number"},
         {"unknown option", "render --bogus -o OUT", 2, "unknown option"},
         {"no output", "render --frames 2", 2, "-o OUTPUT"},
-        {"thumbnail under another name than .png", "thumbnail -o OUT", 2, "a thumbnail is a PNG image"},
+        {"thumbnail under another name than .png", "thumbnail -o OUT", 2,
+         "a thumbnail is a PNG image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,7 +309,10 @@ TEST_F(HyhostCli, BadInputFailsCleanlyAndLeavesNoOutput) {
         fs::create_directories(dir);
         std::string args = c.args;
         const size_t at = args.find("OUT");
-        if (at != std::string::npos) args.replace(at, 3, q + (dir / "out").string() + (args.find(".qqq") != std::string::npos ? "" : ".mp4") + q);
+        if (at != std::string::npos)
+            args.replace(at, 3,
+                         q + (dir / "out").string() +
+                             (args.find(".qqq") != std::string::npos ? "" : ".mp4") + q);
         const size_t qqq = args.find("out'.qqq");
         if (qqq != std::string::npos) args.replace(qqq, 8, "out.qqq'");
         const RunResult r = RunHyhost(args, root_ / "prefs", dir);
@@ -297,17 +327,22 @@ TEST_F(HyhostCli, InfoThumbnailAndHelp) {
     // Every command that opens a clip takes --allow-protocols, told the same way.
     const fs::path help = root_ / "help.txt";
     for (const char* command : {"info", "render", "thumbnail", "configure"}) {
-        EXPECT_EQ(std::system(("'" + BinDir() + "/hyhost' " + command + " --help >'" + help.string() + "'").c_str()), 0)
+        EXPECT_EQ(std::system(
+                      ("'" + BinDir() + "/hyhost' " + command + " --help >'" + help.string() + "'")
+                          .c_str()),
+                  0)
             << command;
-        EXPECT_NE(ReadFile(help).find("--allow-protocols LIST  let the clip use these FFmpeg protocols: file (a "
-                                      "playlist's local files)"),
+        EXPECT_NE(ReadFile(help).find(
+                      "--allow-protocols LIST  let the clip use these FFmpeg protocols: file (a "
+                      "playlist's local files)"),
                   std::string::npos)
             << command << ":\n"
             << ReadFile(help);
     }
     const fs::path thumb = root_ / "thumb.png";
-    const RunResult r = RunHyhost("thumbnail '" + (root_ / "clip.mp4").string() + "' --offset 12 -o '" + thumb.string() + "'",
-                         root_ / "prefs", root_);
+    const RunResult r = RunHyhost(
+        "thumbnail '" + (root_ / "clip.mp4").string() + "' --offset 12 -o '" + thumb.string() + "'",
+        root_ / "prefs", root_);
     ASSERT_EQ(r.status, 0) << r.err;
     GWorldPtr image = ReadImage(thumb);
     ASSERT_TRUE(image);
@@ -326,9 +361,10 @@ TEST_F(HyhostCli, ImageSequenceLevelsChangeTheSizeNotThePixels) {
     for (int i = 0; i < 2; ++i) {
         const fs::path dir = root_ / ("level" + std::to_string(levels[i]));
         fs::create_directories(dir);
-        const RunResult r = RunHyhost("render " + in + " --frames 12 --png-level " + std::to_string(levels[i]) +
-                                          " -o '" + (dir / "f_%03d.png").string() + "'",
-                                      root_ / "prefs", root_);
+        const RunResult r =
+            RunHyhost("render " + in + " --frames 12 --png-level " + std::to_string(levels[i]) +
+                          " -o '" + (dir / "f_%03d.png").string() + "'",
+                      root_ / "prefs", root_);
         ASSERT_EQ(r.status, 0) << r.err;
         for (int n = 1; n <= 12; ++n) {
             char name[16];
@@ -342,8 +378,9 @@ TEST_F(HyhostCli, ImageSequenceLevelsChangeTheSizeNotThePixels) {
     }
     EXPECT_TRUE(frames[0] == frames[1]) << "the zlib level changed pixels";
     EXPECT_GT(bytes[0], 2 * bytes[1]);
-    const RunResult bad = RunHyhost("render --frames 2 --png-level 10 -o '" + (root_ / "x_%d.png").string() + "'",
-                                    root_ / "prefs", root_);
+    const RunResult bad =
+        RunHyhost("render --frames 2 --png-level 10 -o '" + (root_ / "x_%d.png").string() + "'",
+                  root_ / "prefs", root_);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--png-level"), std::string::npos) << bad.err;
 }
@@ -354,17 +391,21 @@ TEST_F(HyhostCli, EncodedFramesAreThoseOfTheFfmpegToolsConversion) {
     // the ffmpeg tool doing the same two conversions gives the same bytes.
     const std::string clip = "'" + (root_ / "clip.mp4").string() + "'";
     const fs::path ours = root_ / "ours.nut", theirs = root_ / "theirs.nut";
-    const RunResult r = RunHyhost("render " + clip + " --frames 6 --codec rawvideo -o '" + ours.string() + "'",
-                                  root_ / "prefs", root_);
+    const RunResult r =
+        RunHyhost("render " + clip + " --frames 6 --codec rawvideo -o '" + ours.string() + "'",
+                  root_ / "prefs", root_);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + clip +
-                           " -frames:v 6 -vf format=bgra,format=yuv420p -an -c:v rawvideo '" + theirs.string() + "'")
+                           " -frames:v 6 -vf format=bgra,format=yuv420p -an -c:v rawvideo '" +
+                           theirs.string() + "'")
                               .c_str()),
               0);
     auto sums = [&](const fs::path& video) {
         const fs::path out = video.string() + ".md5";
-        std::system(("ffmpeg -nostdin -v error -i '" + video.string() + "' -map 0:v -f framemd5 - 2>/dev/null | "
-                     "grep -v '^#' > '" + out.string() + "'")
+        std::system(("ffmpeg -nostdin -v error -i '" + video.string() +
+                     "' -map 0:v -f framemd5 - 2>/dev/null | "
+                     "grep -v '^#' > '" +
+                     out.string() + "'")
                         .c_str());
         return ReadFile(out);
     };

@@ -33,10 +33,12 @@ AVFrame* RandomPicture(AVPixelFormat format, int width, int height, std::mt19937
     AVFrame* f = NewPicture(format, width, height);
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(format);
     for (int p = 0; p < 4 && f->data[p]; ++p) {
-        const bool chroma = d->nb_components > 2 && (d->comp[1].plane == p || d->comp[2].plane == p);
+        const bool chroma =
+            d->nb_components > 2 && (d->comp[1].plane == p || d->comp[2].plane == p);
         const int rows = chroma ? AV_CEIL_RSHIFT(height, d->log2_chroma_h) : height;
         for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < f->linesize[p]; ++x) f->data[p][ptrdiff_t(y) * f->linesize[p] + x] = uint8_t(random());
+            for (int x = 0; x < f->linesize[p]; ++x)
+                f->data[p][ptrdiff_t(y) * f->linesize[p] + x] = uint8_t(random());
     }
     return f;
 }
@@ -98,12 +100,14 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
     // Each way of turning the bytes round the processor has, the portable one last.
     for (const bool portable : {false, true}) {
         if (!UsePortablePictureSwapForTests(portable)) {
-            std::printf("the processor has no vector byte shuffle: only the portable turn is tested\n");
+            std::printf(
+                "the processor has no vector byte shuffle: only the portable turn is tested\n");
             continue;
         }
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(portable ? "portable " : "vector ") + av_get_pix_fmt_name(c.format) + " " +
-                         std::to_string(c.width) + "x" + std::to_string(c.height));
+            SCOPED_TRACE(std::string(portable ? "portable " : "vector ") +
+                         av_get_pix_fmt_name(c.format) + " " + std::to_string(c.width) + "x" +
+                         std::to_string(c.height));
             AVFrame* src = RandomPicture(c.format, c.width, c.height, random);
             AVFrame* dst = NewPicture(AV_PIX_FMT_ARGB, c.width, c.height);
             PictureConverter converter;
@@ -114,7 +118,8 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
                 int wrongRows = 0;
                 for (int y = 0; y < c.height; ++y)
                     wrongRows += std::memcmp(dst->data[0] + ptrdiff_t(y) * dst->linesize[0],
-                                             want.data() + size_t(y) * size_t(c.width) * 4, size_t(c.width) * 4) != 0;
+                                             want.data() + size_t(y) * size_t(c.width) * 4,
+                                             size_t(c.width) * 4) != 0;
                 EXPECT_EQ(wrongRows, 0) << "round " << round;
                 av_frame_free(&src);
                 src = RandomPicture(c.format, c.width, c.height, random);
@@ -129,8 +134,9 @@ TEST(PictureConvert, PluginPicturesAreTheWholeFramesBGRATurnedRoundForEveryLayou
 // What the encoder is meant to get from an ARGB picture: libswscale's
 // bicubic 4:2:0 picture of it, as FFmpeg's tools make it.
 AVFrame* ExpectedYuv420(const AVFrame* argb) {
-    SwsContext* c = sws_getContext(argb->width, argb->height, AV_PIX_FMT_ARGB, argb->width, argb->height,
-                                   AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext* c =
+        sws_getContext(argb->width, argb->height, AV_PIX_FMT_ARGB, argb->width, argb->height,
+                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     AVFrame* out = NewPicture(AV_PIX_FMT_YUV420P, argb->width, argb->height);
     EXPECT_GE(sws_scale_frame(c, out, argb), 0);
     sws_freeContext(c);
@@ -143,8 +149,8 @@ int DifferingRows(const AVFrame* a, const AVFrame* b) {
     for (int p = 0; p < 3; ++p) {
         const int width = p ? a->width / 2 : a->width, height = p ? a->height / 2 : a->height;
         for (int y = 0; y < height; ++y)
-            rows += std::memcmp(a->data[p] + ptrdiff_t(y) * a->linesize[p], b->data[p] + ptrdiff_t(y) * b->linesize[p],
-                                size_t(width)) != 0;
+            rows += std::memcmp(a->data[p] + ptrdiff_t(y) * a->linesize[p],
+                                b->data[p] + ptrdiff_t(y) * b->linesize[p], size_t(width)) != 0;
     }
     return rows;
 }
@@ -157,7 +163,8 @@ AVFrame* TestARGB(int width, int height, bool noise, std::mt19937& random) {
         for (int x = 0; x < width; ++x) {
             uint8_t* px = f->data[0] + ptrdiff_t(y) * f->linesize[0] + x * 4;
             for (int c = 0; c < 4; ++c) {
-                const int ramp = (x * 255 / std::max(1, width - 1) + y * (c + 1) * 97 + c * 64) % 512;
+                const int ramp =
+                    (x * 255 / std::max(1, width - 1) + y * (c + 1) * 97 + c * 64) % 512;
                 px[c] = noise ? uint8_t(random()) : uint8_t(ramp < 256 ? ramp : 511 - ramp);
             }
             if (!noise && (x + y) % 7 == 0) std::memset(px + 1, (x / 7) % 2 ? 255 : 0, 3);
@@ -167,14 +174,16 @@ AVFrame* TestARGB(int width, int height, bool noise, std::mt19937& random) {
 
 TEST(PictureConvert, EncoderPicturesAreLibswscalesBicubicOnesOnEitherRoad) {
     // Even sizes from the smallest on, ones off the vector step, and video sizes.
-    const int sizes[][2] = {{2, 2}, {4, 6}, {34, 10}, {102, 10}, {64, 48}, {718, 404}, {1920, 1080}};
+    const int sizes[][2] = {{2, 2},   {4, 6},     {34, 10},    {102, 10},
+                            {64, 48}, {718, 404}, {1920, 1080}};
     std::mt19937 random(11);
     for (const bool allowed : {true, false}) {
         AllowOwnYuv420ForTests(allowed);
         for (const auto& size : sizes)
             for (const bool noise : {true, false}) {
                 SCOPED_TRACE(std::string(allowed ? "own converter allowed " : "libswscale only ") +
-                             std::to_string(size[0]) + "x" + std::to_string(size[1]) + (noise ? " noise" : " ramps"));
+                             std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                             (noise ? " noise" : " ramps"));
                 AVFrame* src = TestARGB(size[0], size[1], noise, random);
                 AVFrame* want = ExpectedYuv420(src);
                 AVFrame* got = NewPicture(AV_PIX_FMT_YUV420P, size[0], size[1]);
@@ -203,12 +212,14 @@ TEST(PictureConvert, OwnYuv420InBandsOfRowsIsTheWholePicture) {
     // Bands of uneven heights, the last first: each makes its own rows only.
     const int cuts[] = {0, 1, 7, 90, 91, 180};
     for (int i = 4; i >= 0; --i)
-        converter.Convert(src->data[0], src->linesize[0], got->data, got->linesize, cuts[i], cuts[i + 1]);
+        converter.Convert(src->data[0], src->linesize[0], got->data, got->linesize, cuts[i],
+                          cuts[i + 1]);
 #if defined(__x86_64__)
     EXPECT_EQ(DifferingRows(want, got), 0);
 #endif
     for (const auto& size : {std::pair{3, 4}, std::pair{4, 3}, std::pair{0, 2}, std::pair{2, 0}})
-        EXPECT_FALSE(converter.Prepare(size.first, size.second)) << size.first << "x" << size.second;
+        EXPECT_FALSE(converter.Prepare(size.first, size.second))
+            << size.first << "x" << size.second;
     av_frame_free(&src);
     av_frame_free(&want);
     av_frame_free(&got);

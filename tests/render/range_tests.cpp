@@ -28,8 +28,9 @@ protected:
     // Lossless picture and sound, fades over the joins' neighbourhood.
     RunResult Render(const std::string& range, const fs::path& out, const std::string& clip = "") {
         return RunHyhost(
-            "render " + clip + " --size 160x112 --fade-in 40 --fade-out 45 --sliders 0.8,0.3,0.7 --codec ffv1 "
-            "--audio-codec pcm_s16le -o '" +
+            "render " + clip +
+                " --size 160x112 --fade-in 40 --fade-out 45 --sliders 0.8,0.3,0.7 --codec ffv1 "
+                "--audio-codec pcm_s16le -o '" +
                 out.string() + "'" + (range.empty() ? "" : " --range " + range),
             dir_ / "prefs", dir_);
     }
@@ -37,9 +38,10 @@ protected:
     // the sound's raw samples' checksum.
     std::string Decoded(const std::string& inputArgs, const char* what) {
         const fs::path out = dir_ / "decoded.txt";
-        const std::string cmd = "ffmpeg -v error " + inputArgs +
-                                (std::string(what) == "video" ? " -map 0:v -f framemd5 -" : " -map 0:a -f md5 -") +
-                                " | grep -v '^#' | sed 's/.*,//' > '" + out.string() + "'";
+        const std::string cmd =
+            "ffmpeg -v error " + inputArgs +
+            (std::string(what) == "video" ? " -map 0:v -f framemd5 -" : " -map 0:a -f md5 -") +
+            " | grep -v '^#' | sed 's/.*,//' > '" + out.string() + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return ReadFile(out);
     }
@@ -75,9 +77,10 @@ TEST_F(RenderRange, ThreeSegmentsJoinedAreTheWholeRender) {
 // still joins the whole render's sample for sample.
 TEST_F(RenderRange, SegmentsOfAClipThatSeekJoinSampleForSample) {
     const fs::path clip = dir_ / "clip.mov";
-    const std::string make = "ffmpeg -v error -f lavfi -i testsrc2=size=160x112:rate=30:duration=4 -f lavfi -i "
-                             "sine=f=440:sample_rate=44100:d=4 -c:v mpeg4 -g 30 -bf 0 -c:a pcm_s16le '" +
-                             clip.string() + "'";
+    const std::string make =
+        "ffmpeg -v error -f lavfi -i testsrc2=size=160x112:rate=30:duration=4 -f lavfi -i "
+        "sine=f=440:sample_rate=44100:d=4 -c:v mpeg4 -g 30 -bf 0 -c:a pcm_s16le '" +
+        clip.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     const std::string input = "'" + clip.string() + "'";
     RunResult r = Render("", dir_ / "whole.mkv", input);
@@ -101,12 +104,18 @@ TEST_F(RenderRange, SegmentsOfAClipThatSeekJoinSampleForSample) {
 // The count that splitting a clip starts from is the one --range checks.
 TEST_F(RenderRange, InfoCountsAClipsFramesAsARangeCountsThem) {
     const fs::path clip = dir_ / "clip.mp4";
-    ASSERT_EQ(RunHyhost("render --frames 40 --size 96x64 -o '" + clip.string() + "'", dir_ / "prefs", dir_).status, 0);
+    ASSERT_EQ(RunHyhost("render --frames 40 --size 96x64 -o '" + clip.string() + "'",
+                        dir_ / "prefs", dir_)
+                  .status,
+              0);
     const fs::path out = dir_ / "info.txt";
-    ASSERT_EQ(std::system(("'" + BinDir() + "/hyhost' info '" + clip.string() + "' > '" + out.string() + "'").c_str()),
+    ASSERT_EQ(std::system(("'" + BinDir() + "/hyhost' info '" + clip.string() + "' > '" +
+                           out.string() + "'")
+                              .c_str()),
               0);
     EXPECT_NE(ReadFile(out).find("\nframes:  40\n"), std::string::npos) << ReadFile(out);
-    const std::string render = "render '" + clip.string() + "' -o '" + (dir_ / "part.mkv").string() + "' --range ";
+    const std::string render =
+        "render '" + clip.string() + "' -o '" + (dir_ / "part.mkv").string() + "' --range ";
     EXPECT_EQ(RunHyhost(render + "39:", dir_ / "prefs", dir_).status, 0);
     EXPECT_EQ(RunHyhost(render + "40:", dir_ / "prefs", dir_).status, 3);
 }
@@ -129,7 +138,8 @@ TEST_F(RenderRange, ARangeTheRenderLacksIsRefusedAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const fs::path out = dir_ / "out.mkv";
-        const RunResult r = RunHyhost(std::string("render -o '") + out.string() + "' " + c.args, dir_ / "prefs", dir_);
+        const RunResult r = RunHyhost(std::string("render -o '") + out.string() + "' " + c.args,
+                                      dir_ / "prefs", dir_);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out));

@@ -30,7 +30,8 @@ std::string ReadAll(const fs::path& p) {
 
 // Renders the default clip's first frames, with its sound, to path as raw
 // video. False with a message.
-bool RenderRaw(const fs::path& path, int width, int height, int frames, std::string& error, bool sayFrames = false) {
+bool RenderRaw(const fs::path& path, int width, int height, int frames, std::string& error,
+               bool sayFrames = false) {
     std::unique_ptr<FrameSource> clip = MakeDefaultClip();
     OutputSettings settings;
     if (sayFrames) settings.frames = frames;

@@ -19,9 +19,9 @@ HYPluginEntryProc Entry() {
     static HYPluginEntryProc entry = [] {
         // The plug-in reads and writes its preferences: keep them in a
         // folder of the test's own, with no saved settings.
-        static const std::string prefs =
-            (std::filesystem::temp_directory_path() / ("zor-render-tests-" + std::to_string(getpid())))
-                .string();
+        static const std::string prefs = (std::filesystem::temp_directory_path() /
+                                          ("zor-render-tests-" + std::to_string(getpid())))
+                                             .string();
         std::filesystem::create_directories(prefs);
         setenv("XDG_CONFIG_HOME", prefs.c_str(), 1);
         // Removed when this process ends (not when a death-test child does).
@@ -40,7 +40,8 @@ HYPluginEntryProc Entry() {
 // A host with the plug-in initialised (its global configuration made), so
 // that the counts below see the render's own blocks only.
 struct RenderHost : FakeHost {
-    explicit RenderHost(int16_t w = 64, int16_t h = 48, int32_t frames = 10) : FakeHost(Entry(), w, h, frames) {
+    explicit RenderHost(int16_t w = 64, int16_t h = 48, int32_t frames = 10)
+        : FakeHost(Entry(), w, h, frames) {
         Call(7);
         allocations.clear();
         disposals = 0;
@@ -97,7 +98,8 @@ TEST(RenderFades, ClampedLengthsGiveTheBlendOfEveryFrame) {
         {5, 0, 0, {-1, -1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frames << " frames, fades " << c.fadeIn << "/" << c.fadeOut);
+        SCOPED_TRACE(testing::Message()
+                     << c.frames << " frames, fades " << c.fadeIn << "/" << c.fadeOut);
         RenderHost host(16, 12, c.frames);
         host.filterInfo.fadeInFrames = c.fadeIn;
         host.filterInfo.fadeOutFrames = c.fadeOut;
@@ -113,13 +115,24 @@ TEST(RenderFades, OpacityFollowsThePositionInTheFade) {
         int opacity;
     };
     const Case cases[] = {
-        {100, 10, 0, 0, 255}, {100, 10, 0, 1, 229}, {100, 10, 0, 3, 178}, {100, 10, 0, 5, 127},
-        {100, 10, 0, 9, 25},  {100, 10, 0, 10, -1}, {100, 0, 10, 90, -1}, {100, 0, 10, 91, 25},
-        {100, 0, 10, 95, 127}, {100, 0, 10, 99, 229},
+        {100, 10, 0, 0, 255},
+        {100, 10, 0, 1, 229},
+        {100, 10, 0, 3, 178},
+        {100, 10, 0, 5, 127},
+        {100, 10, 0, 9, 25},
+        {100, 10, 0, 10, -1},
+        {100, 0, 10, 90, -1},
+        {100, 0, 10, 91, 25},
+        {100, 0, 10, 95, 127},
+        {100, 0, 10, 99, 229},
         // N = 100, fades 30 and 80: only the fade-out is clamped, to 50
-        {100, 30, 80, 29, 8}, {100, 30, 80, 30, -1}, {100, 30, 80, 50, -1}, {100, 30, 80, 51, 5},
+        {100, 30, 80, 29, 8},
+        {100, 30, 80, 30, -1},
+        {100, 30, 80, 50, -1},
+        {100, 30, 80, 51, 5},
         // N = 101, fades 60 and 60: both become 50
-        {101, 60, 60, 50, -1}, {101, 60, 60, 49, 5},
+        {101, 60, 60, 50, -1},
+        {101, 60, 60, 49, 5},
         // fade-in 150 alone on 100 frames becomes 100
         {100, 150, 0, 99, 2},
         // a frame past the clip's end with a fade-in alone is not blended
@@ -146,8 +159,10 @@ TEST(RenderFrames, NumbersQualityAndSound) {
         HYRefDVQuality quality;
         bool mixes;
     };
-    const Case cases[] = {{1, 240, kDVLowQuality, false}, {1, 259, kDVLowQuality, false},
-                          {1, 260, kDVHighQuality, false}, {0, 240, kDVHighQuality, true}};
+    const Case cases[] = {{1, 240, kDVLowQuality, false},
+                          {1, 259, kDVLowQuality, false},
+                          {1, 260, kDVHighQuality, false},
+                          {0, 240, kDVHighQuality, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "proxy " << int(c.proxy) << " height " << c.height);
         RenderHost host(32, c.height, 20);
@@ -187,7 +202,8 @@ TEST(RenderFrames, FailuresGiveTheirResultsAndEveryFrameIsReleased) {
     };
     const std::vector<Case> cases = {
         {"GetFrame fails", 0, [](FakeHost& h) { h.getFrameResult = 42; }, 42, false},
-        {"GetFrame gives no image", 0, [](FakeHost& h) { h.deliverNoImage = true; }, kPluginFailed, false},
+        {"GetFrame gives no image", 0, [](FakeHost& h) { h.deliverNoImage = true; }, kPluginFailed,
+         false},
         {"no unprocessed copy", 10, [](FakeHost&) { PlatformTestFailNewGWorld(1, 1, memFullErr); },
          kPluginFailed, false},
         {"no unprocessed copy, release fails", 10,
@@ -204,7 +220,8 @@ TEST(RenderFrames, FailuresGiveTheirResultsAndEveryFrameIsReleased) {
          [](FakeHost&) { PlatformTestFailNewGWorld(2, 1, memFullErr); }, kPluginOutOfMemory, false},
         {"Blit fails", 10, [](FakeHost& h) { h.blitResult = 44; }, 44, true},
         {"MixAudio fails", 0, [](FakeHost& h) { h.mixResult = 45; }, 45, true},
-        {"ReleaseFrame fails at the end", 0, [](FakeHost& h) { h.releaseFrameResult = 46; }, 46, true},
+        {"ReleaseFrame fails at the end", 0, [](FakeHost& h) { h.releaseFrameResult = 46; }, 46,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

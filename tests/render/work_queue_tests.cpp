@@ -21,7 +21,8 @@ TEST(WorkQueue, OneThreadRunsJobsInOrderAndFourNeverExceedTheLimit) {
         WorkQueue queue(1, 2, "test-order");
         std::string error;
         for (int i = 0; i < 50; ++i)
-            ASSERT_TRUE(queue.Submit([&order, i](std::string&) { return order.push_back(i), true; }, error));
+            ASSERT_TRUE(queue.Submit([&order, i](std::string&) { return order.push_back(i), true; },
+                                     error));
         ASSERT_TRUE(queue.Wait(error)) << error;
     }
     for (int i = 0; i < 50; ++i) ASSERT_EQ(order[size_t(i)], i);
@@ -51,9 +52,18 @@ TEST(WorkQueue, TheFirstFailureInOrderIsReportedAndLaterJobsAreDropped) {
     WorkQueue queue(2, 2, "test-fail");
     std::string error;
     std::atomic<bool> laterRan{false};
-    ASSERT_TRUE(queue.Submit([](std::string& why) { std::this_thread::sleep_for(30ms), why = "first"; return false; },
-                             error));
-    ASSERT_TRUE(queue.Submit([](std::string& why) { why = "second"; return false; }, error));
+    ASSERT_TRUE(queue.Submit(
+        [](std::string& why) {
+            std::this_thread::sleep_for(30ms), why = "first";
+            return false;
+        },
+        error));
+    ASSERT_TRUE(queue.Submit(
+        [](std::string& why) {
+            why = "second";
+            return false;
+        },
+        error));
     std::this_thread::sleep_for(5ms);  // the second has failed by now, the first not yet
     EXPECT_FALSE(queue.Submit([&](std::string&) { return laterRan = true; }, error));
     EXPECT_EQ(error, "first");
@@ -88,7 +98,8 @@ TEST(WorkQueue, IdleStepsRunBetweenJobsUntilTheyAreDone) {
         std::this_thread::sleep_for(300us);  // a gap for idle steps
     }
     ASSERT_TRUE(queue.Wait(error)) << error;
-    for (auto waited = 0ms; steps < 40 && waited < 5s; waited += 1ms) std::this_thread::sleep_for(1ms);
+    for (auto waited = 0ms; steps < 40 && waited < 5s; waited += 1ms)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(steps.load(), 40) << "the idle work stopped before it was done, or ran on after";
     EXPECT_FALSE(overlapped);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(order[size_t(i)], i);

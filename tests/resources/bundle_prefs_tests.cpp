@@ -51,7 +51,8 @@ TEST(BundlePrefs, SettingsToolChangesWhatTheNextLoadRenders) {
     TempFolder prefs;
     setenv("XDG_CONFIG_HOME", prefs.path.c_str(), 1);
     int status = 0;
-    const std::string set = RunCommand(BinPath("zorprefs") + " set --slider 1=80 --rect 0.25,0.75,0.25,0.75", &status);
+    const std::string set =
+        RunCommand(BinPath("zorprefs") + " set --slider 1=80 --rect 0.25,0.75,0.25,0.75", &status);
     ASSERT_EQ(status, 0) << set;
     InFreshProcess([] {
         HYPluginEntryProc entry = Entry();
@@ -81,7 +82,8 @@ TEST(BundlePrefs, SettingsToolChangesWhatTheNextLoadRenders) {
     // The start-up wrote the same settings back.
     const std::string shown = RunCommand(BinPath("zorprefs") + " show");
     EXPECT_NE(shown.find("slider 1 (cyan):     80"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("left 0.25, right 0.75, top 0.25, bottom 0.75"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("left 0.25, right 0.75, top 0.25, bottom 0.75"), std::string::npos)
+        << shown;
 }
 
 TEST(BundlePrefs, SettingsToolRefusesBadInputAndKeepsTheFile) {
@@ -104,7 +106,8 @@ TEST(BundlePrefs, SettingsToolRefusesBadInputAndKeepsTheFile) {
     // a damaged preferences file: it stays where and as it is.
     const std::string notes = prefs / "notes.txt";
     WriteBytes(notes, {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'});
-    const std::string refused = RunCommand(BinPath("zorprefs") + " set --file " + notes + " --slider 1=80", &status);
+    const std::string refused =
+        RunCommand(BinPath("zorprefs") + " set --file " + notes + " --slider 1=80", &status);
     EXPECT_EQ(status, 1) << refused;
     EXPECT_NE(refused.find("is not a preferences file"), std::string::npos) << refused;
     EXPECT_EQ(ReadBytes(notes), (std::vector<uint8_t>{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'}));
@@ -114,6 +117,8 @@ TEST(BundlePrefs, SettingsToolRefusesBadInputAndKeepsTheFile) {
     const std::string out = RunCommand(BinPath("zorprefs") + " set --slider 1=1", &status);
     EXPECT_EQ(status, 1);
     // The folder that is missing is named, and so is what pointed there.
-    EXPECT_NE(out.find(prefs / "missing" + " (from XDG_CONFIG_HOME) does not exist"), std::string::npos) << out;
+    EXPECT_NE(out.find(prefs / "missing" + " (from XDG_CONFIG_HOME) does not exist"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("set XDG_CONFIG_HOME, or"), std::string::npos) << out;
 }

@@ -12,8 +12,8 @@
 #include "HYPlugin.h"
 #include "ResourceTestSupport.h"
 #include "platform/PNGFile.h"
-#include "platform/Sanitizers.h"
 #include "platform/Resources.h"
+#include "platform/Sanitizers.h"
 #include "platform/TemporaryFile.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +29,8 @@ struct PlantedLinks {
         : victim(dir / "victim") {
         WriteBytes(victim, kVictimBytes);
         const std::string pid = std::to_string(::getpid());
-        for (const std::string& old : {target + ".tmp-" + pid, target + ".tmp"}) fs::create_symlink(victim, old);
+        for (const std::string& old : {target + ".tmp-" + pid, target + ".tmp"})
+            fs::create_symlink(victim, old);
         platform::SetTemporaryFileProbe([this](const std::string& temp) {
             if (planted++ == 0) fs::create_symlink(victim, temp);
         });
@@ -44,7 +45,8 @@ struct HostileCase {
     std::function<void(const TempFolder& dir)> run;
 };
 
-void PlantedLinkAtTemporaryName(const TempFolder& dir, const std::function<bool(const std::string&)>& write) {
+void PlantedLinkAtTemporaryName(const TempFolder& dir,
+                                const std::function<bool(const std::string&)>& write) {
     const std::string target = dir / "target";
     PlantedLinks links(dir, target);
     EXPECT_TRUE(write(target));
@@ -72,7 +74,8 @@ std::string Zorprefs(const std::string& args, int* status = nullptr) {
 // same file. Every change must be there at the end.
 void ConcurrentSetsKeepEveryChange(const TempFolder& dir) {
     PrefsFolderAt folder(dir.path);
-    const std::string render = BinPath("hyhost") + " render --frames 2 --size 32x24 -o " + (dir / "r");
+    const std::string render =
+        BinPath("hyhost") + " render --frames 2 --size 32x24 -o " + (dir / "r");
     int sets = 0;
     for (int round = 0; round < 4; ++round) {
         const std::string s1 = std::to_string(10 + round), s2 = std::to_string(20 + round),
@@ -80,12 +83,16 @@ void ConcurrentSetsKeepEveryChange(const TempFolder& dir) {
         const char* format = round % 2 ? "pal" : "hd";
         const char* keep = round % 2 ? "on" : "off";
         const std::vector<std::string> commands = {
-            "--slider 1=" + s1, "--slider 2=" + s2, "--slider 3=" + s3,
+            "--slider 1=" + s1,
+            "--slider 2=" + s2,
+            "--slider 3=" + s3,
             "--rect 0.0" + std::to_string(round + 1) + ",0.9,0.1,0.9",
-            std::string("--format ") + format, std::string("--keep-props ") + keep};
+            std::string("--format ") + format,
+            std::string("--keep-props ") + keep};
         std::string line = "(";
         for (size_t i = 0; i < commands.size(); ++i) {
-            line += BinPath("zorprefs") + " set " + commands[i] + " >/dev/null || echo FAILED " + commands[i] + " & ";
+            line += BinPath("zorprefs") + " set " + commands[i] + " >/dev/null || echo FAILED " +
+                    commands[i] + " & ";
             if (i % 3 == 1) line += render + std::to_string(i) + ".mp4 >/dev/null 2>&1 & ";
             ++sets;
         }
@@ -94,11 +101,13 @@ void ConcurrentSetsKeepEveryChange(const TempFolder& dir) {
         EXPECT_EQ(out, "") << "round " << round;
         const std::string shown = Zorprefs("show");
         for (const std::string& want :
-             {"slider 1 (cyan):     " + s1, "slider 2 (magenta):  " + s2, "slider 3 (yellow):   " + s3,
-              "left 0.0" + std::to_string(round + 1) + ",",
+             {"slider 1 (cyan):     " + s1, "slider 2 (magenta):  " + s2,
+              "slider 3 (yellow):   " + s3, "left 0.0" + std::to_string(round + 1) + ",",
               std::string("video format:        ") + (round % 2 ? "PAL" : "HD"),
               std::string("keep proportions:    ") + keep})
-            EXPECT_NE(shown.find(want), std::string::npos) << "round " << round << " lost " << want << "\n" << shown;
+            EXPECT_NE(shown.find(want), std::string::npos)
+                << "round " << round << " lost " << want << "\n"
+                << shown;
     }
     EXPECT_GE(sets, 20);
 }
@@ -140,44 +149,56 @@ const std::vector<HostileCase>& Cases() {
              WriteText(dir / "x.r", kSource);
              fs::create_symlink(dir / "x.r", dir / "link.r");
              fs::create_hard_link(dir / "x.r", dir / "hard.r");
-             for (const std::string& out : {dir / "x.r", dir / "link.r", dir / "hard.r", dir / "../" +
-                                                fs::path(dir.path).filename().string() + "/x.r"}) {
+             for (const std::string& out :
+                  {dir / "x.r", dir / "link.r", dir / "hard.r",
+                   dir / "../" + fs::path(dir.path).filename().string() + "/x.r"}) {
                  int status = 0;
-                 const std::string said = RunCommand(BinPath("rescompile") + " " + (dir / "x.r") + " " + out, &status);
+                 const std::string said =
+                     RunCommand(BinPath("rescompile") + " " + (dir / "x.r") + " " + out, &status);
                  EXPECT_EQ(status, 2) << out;
-                 EXPECT_NE(said.find("is the source " + dir / "x.r" + " itself"), std::string::npos) << said;
+                 EXPECT_NE(said.find("is the source " + dir / "x.r" + " itself"), std::string::npos)
+                     << said;
              }
-             EXPECT_EQ(ReadBytes(dir / "x.r"), std::vector<uint8_t>(kSource.begin(), kSource.end()));
+             EXPECT_EQ(ReadBytes(dir / "x.r"),
+                       std::vector<uint8_t>(kSource.begin(), kSource.end()));
              EXPECT_TRUE(fs::is_symlink(dir / "link.r"));
          }},
         {"rescompile fed terminal escapes and binary bytes",
          [](const TempFolder& dir) {
-             WriteText(dir / "bad.r", "gar\x1b]0;owned\x07" "bage\xff\n");
+             WriteText(dir / "bad.r",
+                       "gar\x1b]0;owned\x07"
+                       "bage\xff\n");
              int status = 0;
-             const std::string said = RunCommand(BinPath("rescompile") + " " + (dir / "bad.r") + " " + (dir / "out"), &status);
+             const std::string said = RunCommand(
+                 BinPath("rescompile") + " " + (dir / "bad.r") + " " + (dir / "out"), &status);
              EXPECT_EQ(status, 1);
-             EXPECT_NE(said.find("not \"gar\\x1B]0;owned\\x07bage\\xFF\""), std::string::npos) << said;
+             EXPECT_NE(said.find("not \"gar\\x1B]0;owned\\x07bage\\xFF\""), std::string::npos)
+                 << said;
              for (const char c : said) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << said;
              EXPECT_FALSE(fs::exists(dir / "out"));
          }},
         {"resdump given a huge file that is not a resource file",
          [](const TempFolder& dir) {
-             if (UnderSanitizers()) return;  // the memory limit below would stop the sanitizer itself
+             if (UnderSanitizers())
+                 return;  // the memory limit below would stop the sanitizer itself
              // Not a resource file at all, and one whose header claims the whole 300 MB.
-             const std::vector<uint8_t> claims = {'Z', 'R', 'E', 'S', 1, 0, 24, 0, 0, 0, 0, 0,
-                                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80};  // index at 2 GiB
+             const std::vector<uint8_t> claims = {
+                 'Z', 'R', 'E', 'S', 1, 0, 24, 0, 0, 0, 0, 0,
+                 0,   0,   0,   0,   0, 0, 0,  0, 0, 0, 0, 0x80};  // index at 2 GiB
              struct Big {
                  std::vector<uint8_t> header;
                  uintmax_t size;
                  std::string said;
              };
-             for (const Big& big : {Big{{'Z', 'R', 'E', 'S'}, 300u << 20, "resource file format 0 is not known"},
-                                    Big{claims, uintmax_t(1) << 31, "a resource file is at most 64 MiB"}}) {
+             for (const Big& big :
+                  {Big{{'Z', 'R', 'E', 'S'}, 300u << 20, "resource file format 0 is not known"},
+                   Big{claims, uintmax_t(1) << 31, "a resource file is at most 64 MiB"}}) {
                  WriteBytes(dir / "big", big.header);
                  fs::resize_file(dir / "big", big.size);
                  int status = 0;
                  // Reading it whole would pass the limit; its header and size are enough to refuse it.
-                 const std::string said = RunCommand("ulimit -v 100000; " + BinPath("resdump") + " " + (dir / "big"), &status);
+                 const std::string said = RunCommand(
+                     "ulimit -v 100000; " + BinPath("resdump") + " " + (dir / "big"), &status);
                  EXPECT_EQ(status, 1);
                  EXPECT_NE(said.find(dir / "big" + ": "), std::string::npos) << said;
                  EXPECT_NE(said.find(big.said), std::string::npos) << said;
@@ -193,10 +214,12 @@ const std::vector<HostileCase>& Cases() {
              for (const uintmax_t size : {whole - 1, whole / 8, uintmax_t(100), uintmax_t(0)}) {
                  fs::resize_file(library, size);
                  int status = 0;
-                 const std::string said = RunCommand(BinPath("hyhost") + " info --bundle " + bundle, &status);
+                 const std::string said =
+                     RunCommand(BinPath("hyhost") + " info --bundle " + bundle, &status);
                  EXPECT_EQ(status, 4) << size << ": " << said;
                  EXPECT_NE(said.find(library + ": "), std::string::npos) << said;
-                 EXPECT_NE(said.find(size < 64 ? "no ELF header" : "truncated"), std::string::npos) << said;
+                 EXPECT_NE(said.find(size < 64 ? "no ELF header" : "truncated"), std::string::npos)
+                     << said;
              }
          }},
         {"description records that are nil",
@@ -211,7 +234,8 @@ const std::vector<HostileCase>& Cases() {
                      if (missing == 0) host.params.getInfo = nullptr;
                      if (missing == 1) host.params.getInfo2 = nullptr;
                      if (missing == 2) host.params.getInfo3 = nullptr;
-                     EXPECT_EQ(host.Call(kPlugGetInfo), kPluginBadParams) << "record " << missing + 1;
+                     EXPECT_EQ(host.Call(kPlugGetInfo), kPluginBadParams)
+                         << "record " << missing + 1;
                      if (missing != 1) {
                          EXPECT_EQ(std::memcmp(&host.info2, &before, sizeof before), 0);
                      }
@@ -228,7 +252,8 @@ const std::vector<HostileCase>& Cases() {
              int status = 0;
              const std::string out = Zorprefs("set --slider 1=70", &status);
              EXPECT_EQ(status, 0) << out;
-             EXPECT_NE(out.find("kept it as " + dir / "kelzo-Prefs.damaged.2"), std::string::npos) << out;
+             EXPECT_NE(out.find("kept it as " + dir / "kelzo-Prefs.damaged.2"), std::string::npos)
+                 << out;
              EXPECT_EQ(ReadBytes(dir / "kelzo-Prefs.damaged.2"), kGarbage1);
              EXPECT_EQ(ReadBytes(dir / "kelzo-Prefs.damaged/mine"), std::vector<uint8_t>{1});
              EXPECT_NE(Zorprefs("show").find("slider 1 (cyan):     70"), std::string::npos);
@@ -252,7 +277,9 @@ const std::vector<HostileCase>& Cases() {
              fs::create_directory(dir / "kelzo-Prefs");
              int status = 0;
              std::string out = Zorprefs("show", &status);
-             EXPECT_NE(out.find(dir / "kelzo-Prefs" + " is a folder, not a preferences file"), std::string::npos) << out;
+             EXPECT_NE(out.find(dir / "kelzo-Prefs" + " is a folder, not a preferences file"),
+                       std::string::npos)
+                 << out;
              out = Zorprefs("set --slider 1=70", &status);
              EXPECT_EQ(status, 1);
              EXPECT_NE(out.find("is a folder, not a preferences file"), std::string::npos) << out;
@@ -269,7 +296,9 @@ const std::vector<HostileCase>& Cases() {
              ::setenv("HOME", home.c_str(), 1);
              EXPECT_EQ(status, 1);
              EXPECT_NE(out.find(dir / ".config" + " does not exist"), std::string::npos) << out;
-             EXPECT_NE(out.find("XDG_CONFIG_HOME=relative/config is not an absolute path"), std::string::npos) << out;
+             EXPECT_NE(out.find("XDG_CONFIG_HOME=relative/config is not an absolute path"),
+                       std::string::npos)
+                 << out;
          }},
     };
     return cases;
@@ -294,7 +323,7 @@ TEST(TemporaryFile, OwnerOnlyWhileWrittenThenTheModeOfTheFileItReplaces) {
     ASSERT_TRUE(temp.Create(kept, ".png"));
     EXPECT_EQ(fs::path(temp.Path()).parent_path(), fs::path(dir.path));
     EXPECT_EQ(temp.Path().substr(temp.Path().size() - 4), ".png");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(temp.Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_TRUE(platform::WriteAll(temp.Fd(), "new", 3));

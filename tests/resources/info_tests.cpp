@@ -90,7 +90,8 @@ TEST(FilterDescription, TextsAreCutToTheirFields) {
         return out;
     };
     platform::ResourceFileContents c;
-    c.resources.push_back({kStringListType, 128, 0, "", list({std::string(127, 'a'), std::string(255, 'b')})});
+    c.resources.push_back(
+        {kStringListType, 128, 0, "", list({std::string(127, 'a'), std::string(255, 'b')})});
     c.resources.push_back({kStringListType, 129, 0, "", list({"x"})});
     c.resources.push_back({kStringListType, 130, 0, "", list({std::string(40, 't')})});
     c.resources.push_back({kStringListType, 17000, 0, "", list({std::string(31, 'g')})});
@@ -118,7 +119,7 @@ TEST(FilterDescription, TextsAreCutToTheirFields) {
     EXPECT_EQ(std::string(s[0].label), std::string(127, 'a'));
     EXPECT_EQ(s[0].label[127], 0);
     EXPECT_EQ(std::string(s[1].label), std::string(127, 'b'));
-    EXPECT_STREQ(s[2].label, "");   // list 128 has no third entry
+    EXPECT_STREQ(s[2].label, "");  // list 128 has no third entry
     EXPECT_STREQ(s[0].minLabel, "x");
     EXPECT_STREQ(s[0].maxLabel, "");
     EXPECT_EQ(std::string(r.info3.buttonTitle), std::string(31, 't'));

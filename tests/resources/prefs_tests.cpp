@@ -36,7 +36,8 @@ pluginDataRec Edited() {
     pluginDataRec c = Defaults();
     c.startRel = {0.25, 0.75, 0.125, 0.875};
     c.endRel = {-0.5, 1.5, 0.0625, 2.0};
-    for (int n = 1; n <= cNumColors; ++n) c.colors[n] = {uint16_t(n), uint16_t(100 * n), uint16_t(65535 - n)};
+    for (int n = 1; n <= cNumColors; ++n)
+        c.colors[n] = {uint16_t(n), uint16_t(100 * n), uint16_t(65535 - n)};
     for (int n = 1; n <= cNumSliders; ++n) c.sliders[n] = int16_t(n * 11 - 40);
     c.frameStartColor = {1, 2, 3};
     c.frameEndColor = {4, 5, 6};
@@ -136,7 +137,8 @@ TEST(ConfigRecord, BytesAreTheStoredLayout) {
     EXPECT_EQ(u, c.frameEndColor.blue);
     std::memcpy(&s, b.data() + 132, 2);
     EXPECT_EQ(s, cMediaHD);
-    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 134, b.begin() + 138), (std::vector<uint8_t>{1, 0, 1, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 134, b.begin() + 138),
+              (std::vector<uint8_t>{1, 0, 1, 1}));
     const std::string marker = "Config save for Tamsor iMovie plug-in";
     EXPECT_EQ(b[138], marker.size());
     EXPECT_EQ(std::string(b.begin() + 139, b.begin() + 139 + long(marker.size())), marker);
@@ -197,26 +199,34 @@ TEST(PrefsStartUp, EveryKindOfFileEndsWithOneGoodRecord) {
     };
     const Case cases[] = {
         {"no file", [](const std::string&) {}, false, false},
-        {"empty resource file", [](const std::string& f) {
+        {"empty resource file",
+         [](const std::string& f) {
              platform::ResourceFileContents c;
              std::vector<uint8_t> b;
              platform::SerializeResourceFile(c, b);
              WriteBytes(f, b);
-         }, false, false},
+         },
+         false, false},
         {"good record", [&](const std::string& f) { WritePrefs(f, good); }, true, false},
         {"version 2", [&](const std::string& f) { WritePrefs(f, version2); }, false, false},
-        {"the other build's size", [&](const std::string& f) { WritePrefs(f, otherBuild); }, false, false},
-        {"truncated record", [&](const std::string& f) {
+        {"the other build's size", [&](const std::string& f) { WritePrefs(f, otherBuild); }, false,
+         false},
+        {"truncated record",
+         [&](const std::string& f) {
              WritePrefs(f, std::vector<uint8_t>(good.begin(), good.begin() + 200));
-         }, false, false},
-        {"garbage bytes", [](const std::string& f) { WriteBytes(f, std::vector<uint8_t>(500, 0xA5)); }, false, true},
+         },
+         false, false},
+        {"garbage bytes",
+         [](const std::string& f) { WriteBytes(f, std::vector<uint8_t>(500, 0xA5)); }, false, true},
         {"empty file", [](const std::string& f) { WriteBytes(f, {}); }, false, true},
-        {"truncated file", [&](const std::string& f) {
+        {"truncated file",
+         [&](const std::string& f) {
              WritePrefs(f, good);
              auto b = ReadBytes(f);
              b.resize(b.size() - 7);
              WriteBytes(f, b);
-         }, false, true},
+         },
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

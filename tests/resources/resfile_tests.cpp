@@ -22,7 +22,8 @@ ResourceFileContents Sample() {
     c.creator = FourCC("tmsr");
     c.resources.push_back({FourCC("STR#"), 128, 0, "Captions", {0, 2, 1, 'A', 2, 'B', 'C'}});
     c.resources.push_back({FourCC("Pref"), -1, 7, "", {}});
-    c.resources.push_back({FourCC("Pref"), 1, 0, std::string(255, 'n'), std::vector<uint8_t>(1000, 9)});
+    c.resources.push_back(
+        {FourCC("Pref"), 1, 0, std::string(255, 'n'), std::vector<uint8_t>(1000, 9)});
     return c;
 }
 
@@ -125,7 +126,8 @@ TEST(ResourceFormat, DamagedFilesAreRefused) {
     for (const Case& c : cases) {
         auto bad = good;
         Put32(bad, c.at, c.value);
-        if (std::string(c.what) == "same type and id twice") bad[index + 24] = 128, bad[index + 25] = 0;
+        if (std::string(c.what) == "same type and id twice")
+            bad[index + 24] = 128, bad[index + 25] = 0;
         std::string why;
         EXPECT_FALSE(platform::ParseResourceFile(bad.data(), bad.size(), out, &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
@@ -148,8 +150,9 @@ TEST(ResourceFormat, StringListsStopAtTheFirstEntryThatDoesNotFit) {
 
 TEST(ResourceChain, CurrentFileNewestFirstAndCloseGoesBack) {
     TempFolder dir;
-    const FSSpec older = MakeFile(dir / "older", {{kStringListType, 128, 0, "", List({"old 1", "old 2"})},
-                                                  {FourCC("DATA"), 5, 0, "", {1, 2, 3}}});
+    const FSSpec older =
+        MakeFile(dir / "older", {{kStringListType, 128, 0, "", List({"old 1", "old 2"})},
+                                 {FourCC("DATA"), 5, 0, "", {1, 2, 3}}});
     const FSSpec newer = MakeFile(dir / "newer", {{kStringListType, 128, 0, "", List({"new 1"})}});
     const int16_t a = FSpOpenResFile(&older, fsRdPerm);
     const int16_t b = FSpOpenResFile(&newer, fsRdPerm);
@@ -284,7 +287,7 @@ TEST(AtomicWrite, ReplacesThroughALinkAndLeavesNoTemporaryFile) {
     platform::SetAtomicWriteProbe({});
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
     EXPECT_EQ(ReadBytes(dir / "target"), std::vector<uint8_t>(100, 7));
-    struct stat st{};
+    struct stat st {};
     ::stat((dir / "target").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
@@ -303,17 +306,20 @@ TEST(Folders, PreferencesFolderIsLookedUpNeverCreated) {
     int32_t dirID = 0;
 
     setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-    ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &vRef, &dirID), noErr);
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &vRef, &dirID),
+              noErr);
     EXPECT_EQ(FSDirectoryPath(dirID), dir.path);
     EXPECT_EQ(FindFolder(kOnSystemDisk, FourCC("desk"), kDontCreateFolder, &vRef, &dirID), fnfErr);
 
     // A relative XDG_CONFIG_HOME is ignored; HOME/.config is missing here.
     setenv("XDG_CONFIG_HOME", "relative", 1);
     setenv("HOME", dir.path.c_str(), 1);
-    EXPECT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &vRef, &dirID), fnfErr);
+    EXPECT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &vRef, &dirID),
+              fnfErr);
     EXPECT_FALSE(std::filesystem::exists(dir / ".config"));
     std::filesystem::create_directory(dir / ".config");
-    ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &vRef, &dirID), noErr);
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &vRef, &dirID),
+              noErr);
     EXPECT_EQ(FSDirectoryPath(dirID), dir / ".config");
 
     FSSpec spec{};
@@ -331,8 +337,14 @@ TEST(Folders, PreferencesFolderIsLookedUpNeverCreated) {
         EXPECT_EQ(FSMakeFSSpec(vRef, dirID, name(bad), &spec), bdNamErr) << bad;
     EXPECT_EQ(FSMakeFSSpec(vRef, 99999, name("x"), &spec), dirNFErr);
 
-    if (savedXdg) setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
-    if (savedHome) setenv("HOME", keepHome.c_str(), 1); else unsetenv("HOME");
+    if (savedXdg)
+        setenv("XDG_CONFIG_HOME", keepXdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (savedHome)
+        setenv("HOME", keepHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 namespace {
@@ -352,7 +364,8 @@ TEST(PrintableText, EscapesControlsAlwaysAndKeepsUTF8OnlyWhenAsked) {
          "2J",
          "c1 \\xC2\\x9B2J", "c1 \\xC2\\x9B2J"},                // a C1 control in UTF-8
         {"bad \xFF\xC3", "bad \\xFF\\xC3", "bad \\xFF\\xC3"},  // not UTF-8, cut short
-        {"over \xC0\xAF \xED\xA0\x80", "over \\xC0\\xAF \\xED\\xA0\\x80", "over \\xC0\\xAF \\xED\\xA0\\x80"},
+        {"over \xC0\xAF \xED\xA0\x80", "over \\xC0\\xAF \\xED\\xA0\\x80",
+         "over \\xC0\\xAF \\xED\\xA0\\x80"},
         {"emoji \xF0\x9F\x8E\xAC", "emoji \\xF0\\x9F\\x8E\\xAC", "emoji \xF0\x9F\x8E\xAC"},
     };
     for (const auto& c : cases) {

@@ -29,17 +29,19 @@ TEST(ResourceTools, CompiledListsAndDataDumpAsWritten) {
               "    4142\n"
               "end\n");
     int status = 0;
-    std::string out = RunCommand(BinPath("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
+    std::string out = RunCommand(
+        BinPath("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
     ASSERT_EQ(status, 0) << out;
     out = RunCommand(BinPath("resdump") + " " + (dir / "out.rsrc"), &status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(out, dir / "out.rsrc" + ": type 'Pref', creator 'tmsr', 2 resources\n"
-                   "'STR#' 128 \"Captions\" 18 bytes\n"
-                   "  1: \"Cyan\"\n"
-                   "  2: \"say \\\"hi\\\"\\x01\"\n"
-                   "  3: \"\"\n"
-                   "'DATA' -3 \"\" 5 bytes\n"
-                   "    000000  00 01 7f 41 42                                   ...AB\n");
+    EXPECT_EQ(out, dir / "out.rsrc" +
+                       ": type 'Pref', creator 'tmsr', 2 resources\n"
+                       "'STR#' 128 \"Captions\" 18 bytes\n"
+                       "  1: \"Cyan\"\n"
+                       "  2: \"say \\\"hi\\\"\\x01\"\n"
+                       "  3: \"\"\n"
+                       "'DATA' -3 \"\" 5 bytes\n"
+                       "    000000  00 01 7f 41 42                                   ...AB\n");
 }
 
 TEST(ResourceTools, SourceErrorsNameTheLineAndWriteNothing) {
@@ -54,15 +56,16 @@ TEST(ResourceTools, SourceErrorsNameTheLineAndWriteNothing) {
         {"resource 'STR#' 99999 \"x\"\nend\n", ":1: expected a resource number"},
         {"\n\nresources 'STR#' 1 \"x\"\n", ":3: expected \"file\" or \"resource\""},
         {"resource 'DATA' 1 \"x\"\n 0g\nend\n", ":2: \"0g\" is not hex"},
-        {"resource 'STR#' 1 \"x\"\nend\nresource 'STR#' 1 \"y\"\nend\n", ":3: resource 'STR#' 1 is defined twice"},
+        {"resource 'STR#' 1 \"x\"\nend\nresource 'STR#' 1 \"y\"\nend\n",
+         ":3: resource 'STR#' 1 is defined twice"},
         {"resource 'STR#' 1 \"x\"\n \"\xc3\xa9\"\nend\n", ":2: only ASCII text here"},
     };
     for (const Case& c : cases) {
         TempFolder dir;
         WriteText(dir / "src.r", c.source);
         int status = 0;
-        const std::string out =
-            RunCommand(BinPath("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
+        const std::string out = RunCommand(
+            BinPath("rescompile") + " " + (dir / "src.r") + " " + (dir / "out.rsrc"), &status);
         EXPECT_EQ(status, 1) << c.source;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.source << "\ngave: " << out;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.rsrc")) << c.source;
@@ -70,8 +73,10 @@ TEST(ResourceTools, SourceErrorsNameTheLineAndWriteNothing) {
     TempFolder dir;
     WriteText(dir / "long.r", "resource 'STR#' 1 \"x\"\n \"" + std::string(256, 'a') + "\"\nend\n");
     int status = 0;
-    const std::string out = RunCommand(BinPath("rescompile") + " " + (dir / "long.r") + " " + (dir / "o"), &status);
-    EXPECT_NE(out.find(":2: a string list entry holds at most 255 bytes"), std::string::npos) << out;
+    const std::string out =
+        RunCommand(BinPath("rescompile") + " " + (dir / "long.r") + " " + (dir / "o"), &status);
+    EXPECT_NE(out.find(":2: a string list entry holds at most 255 bytes"), std::string::npos)
+        << out;
     WriteText(dir / "junk", "this is plain text, not a resource file\n");
     const std::string dumped = RunCommand(BinPath("resdump") + " " + (dir / "junk"), &status);
     EXPECT_EQ(status, 1);

@@ -1,10 +1,10 @@
 // FakeHost.cpp - a test host.
 #include "FakeHost.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/CoreFoundation.h"
 #include "platform/Memory.h"
@@ -18,8 +18,8 @@ FakeHost::FakeHost(HYPluginEntryProc entry, int16_t width, int16_t height, int32
     NewGWorld(&output, 32, &bounds, nullptr, nullptr, 0);
     params.interfaceVersion = kHYPluginInterfaceVersion;
     params.instance = reinterpret_cast<HYPluginInstance>(this);
-    params.procs = HYProcs{&newPtrClear, &disposePtr, &getFrame,  &releaseFrame,
-                           &getFilterInfo, &releaseFilterInfo, &blit, &mixAudio};
+    params.procs = HYProcs{&newPtrClear,   &disposePtr,        &getFrame, &releaseFrame,
+                           &getFilterInfo, &releaseFilterInfo, &blit,     &mixAudio};
     params.getInfo = &info;
     params.getInfo2 = &info2;
     params.getInfo3 = &info3;
@@ -166,10 +166,13 @@ HYPluginEntryProc LoadBuiltBundleEntry(std::string* why) {
     if (!dir) {
         char self[4096];
         const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) binDir = std::string(self, size_t(n)).substr(0, std::string(self, size_t(n)).rfind('/'));
+        if (n > 0)
+            binDir =
+                std::string(self, size_t(n)).substr(0, std::string(self, size_t(n)).rfind('/'));
     }
     const std::string path = binDir + "/Zorvane.bundle";
-    CFStringRef pathString = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+    CFStringRef pathString =
+        CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
     CFRelease(url);
@@ -179,7 +182,8 @@ HYPluginEntryProc LoadBuiltBundleEntry(std::string* why) {
         return nullptr;
     }
     CFStringRef name = CFStringCreateWithCString(nullptr, "main", kCFStringEncodingUTF8);
-    auto entry = reinterpret_cast<HYPluginEntryProc>(CFBundleGetFunctionPointerForName(bundle, name));
+    auto entry =
+        reinterpret_cast<HYPluginEntryProc>(CFBundleGetFunctionPointerForName(bundle, name));
     CFRelease(name);
     if (!entry && why) *why = CFBundleLastError();
     return entry;  // the bundle stays registered for the process

@@ -17,8 +17,10 @@ void BlendPixelsReference(PixMapHandle source, PixMapHandle destination, const R
     auto* sBase = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(source));
     auto* dBase = reinterpret_cast<uint8_t*>(GetPixBaseAddr(destination));
     const int32_t sRow = GetPixRowBytes(source), dRow = GetPixRowBytes(destination);
-    const int top = std::max<int>(dstRect.top, db.top), bottom = std::min<int>(dstRect.bottom, db.bottom);
-    const int left = std::max<int>(dstRect.left, db.left), right = std::min<int>(dstRect.right, db.right);
+    const int top = std::max<int>(dstRect.top, db.top),
+              bottom = std::min<int>(dstRect.bottom, db.bottom);
+    const int left = std::max<int>(dstRect.left, db.left),
+              right = std::min<int>(dstRect.right, db.right);
     for (int v = top; v < bottom; ++v) {
         const int sv = srcRect.top + int(int64_t(v - dstRect.top) * sh / dh);
         if (sv < sb.top || sv >= sb.bottom) continue;

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Text(const unsigned char* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string Text(const unsigned char* s) {
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
 
 TEST(CarbonMacros, CommandCodesAndNumbersAsText) {
     Str255 s;
@@ -26,7 +28,11 @@ TEST(CarbonMacros, CommandCodesAndNumbersAsText) {
     const struct {
         SInt32 n;
         const char* text;
-    } numbers[] = {{-9874, "-9874"}, {0, "0"}, {7, "7"}, {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"}};
+    } numbers[] = {{-9874, "-9874"},
+                   {0, "0"},
+                   {7, "7"},
+                   {2147483647, "2147483647"},
+                   {INT32_MIN, "-2147483648"}};
     for (const auto& n : numbers) {
         Num2Text(n.n, s);
         EXPECT_EQ(Text(s), n.text);
@@ -84,15 +90,18 @@ TEST(CarbonMacrosDeathTest, NibFailuresEndTheProcess) {
     std::string why;
     ASSERT_TRUE(LoadBuiltBundleEntry(&why)) << why;
     // A nib that is not there is a stop alert; an empty nib name opens "zor".
-    EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "nowhere", "configNTSC"), ::testing::ExitedWithCode(70),
-                "OpenNibWindow Failed.*Unable to CreateNibReferenceWithCFBundle for \"" ZOR_BUNDLE_ID
-                "/nowhere\" as it returned errcode #-10962\\.");
+    EXPECT_EXIT(
+        OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "nowhere", "configNTSC"),
+        ::testing::ExitedWithCode(70),
+        "OpenNibWindow Failed.*Unable to CreateNibReferenceWithCFBundle for \"" ZOR_BUNDLE_ID
+        "/nowhere\" as it returned errcode #-10962\\.");
     EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "", "absent"),
                 ::testing::ExitedWithCode(-10960 & 0xFF), "zor.nib.*no window named \"absent\"");
     // A nib without the window: no alert, the low byte of the error as status.
     EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "toolkit-test", "absent"),
                 ::testing::ExitedWithCode(-10960 & 0xFF), "no window named \"absent\"");
-    EXPECT_EXIT(OpenNibWindowFromCFBundle("net.kelzo.nobody", "zor", "about"), ::testing::ExitedWithCode(70),
+    EXPECT_EXIT(OpenNibWindowFromCFBundle("net.kelzo.nobody", "zor", "about"),
+                ::testing::ExitedWithCode(70),
                 "Assertion failed in: Cannot allocate bundle for ID = net.kelzo.nobody");
 }
 

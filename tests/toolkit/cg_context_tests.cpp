@@ -74,8 +74,10 @@ TEST_F(Context, BitmapContextsTakeOnlyTheLayoutOfOurPixels) {
         {0, 3, 8, 0, kCGImageAlphaPremultipliedFirst, false},
     };
     for (const Case& c : cases) {
-        CGContextRef ctx = CGBitmapContextCreate(nullptr, c.w, c.h, c.bits, c.rowBytes, rgb, c.info);
-        EXPECT_EQ(ctx != nullptr, c.made) << c.w << "x" << c.h << " bits " << c.bits << " info " << c.info;
+        CGContextRef ctx =
+            CGBitmapContextCreate(nullptr, c.w, c.h, c.bits, c.rowBytes, rgb, c.info);
+        EXPECT_EQ(ctx != nullptr, c.made)
+            << c.w << "x" << c.h << " bits " << c.bits << " info " << c.info;
         if (ctx) {
             EXPECT_EQ(CGBitmapContextGetBytesPerRow(ctx), c.rowBytes ? c.rowBytes : c.w * 4);
             const auto* px = static_cast<const uint8_t*>(CGBitmapContextGetData(ctx));
@@ -83,7 +85,8 @@ TEST_F(Context, BitmapContextsTakeOnlyTheLayoutOfOurPixels) {
         }
         CGContextRelease(ctx);
     }
-    EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 3, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 3, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst),
+              nullptr);
     CGColorSpaceRelease(rgb);
 }
 
@@ -91,7 +94,8 @@ TEST_F(Context, ImagesOfABitmapContextAreCopies) {
     std::vector<uint8_t> px(3 * 40, 0);  // 3 rows of 40 bytes for 2 x 3 pixels
     px[40 + 4 + 1] = 200;                // pixel (1, 1) red
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
-    CGContextRef ctx = CGBitmapContextCreate(px.data(), 2, 3, 8, 40, rgb, kCGImageAlphaPremultipliedFirst);
+    CGContextRef ctx =
+        CGBitmapContextCreate(px.data(), 2, 3, 8, 40, rgb, kCGImageAlphaPremultipliedFirst);
     CGColorSpaceRelease(rgb);
     ASSERT_NE(ctx, nullptr);
     CGImageRef image = CGBitmapContextCreateImage(ctx);

@@ -26,7 +26,8 @@ TEST(QDRectToGCRect, FlipsTheVerticalAxisWithinThePortsFrame) {
     for (const Case& c : cases) {
         const CGRect got = QDRectToGCRect(c.rect, c.frame);
         EXPECT_TRUE(CGRectEqualToRect(got, c.expected))
-            << got.origin.x << "," << got.origin.y << " " << got.size.width << "x" << got.size.height;
+            << got.origin.x << "," << got.origin.y << " " << got.size.width << "x"
+            << got.size.height;
     }
 }
 
@@ -96,7 +97,7 @@ TEST_F(Glue, DrawCGImageInQDRectScalesTurnsAndClears) {
     EXPECT_EQ(At(11, 10), kWhite);
     EXPECT_EQ(At(12, 10), kWhite);
     EXPECT_EQ(At(11, 12), Argb(255, 255, 64, 64));  // three parts red, one white
-    EXPECT_EQ(At(10, 11), kGround);  // the rectangle's own corners are not touched
+    EXPECT_EQ(At(10, 11), kGround);                 // the rectangle's own corners are not touched
     EXPECT_EQ(At(13, 11), kGround);
 
     // A port away from the origin draws at the same place of itself.
@@ -126,7 +127,8 @@ TEST_F(Glue, RenderLineArtDropsTheRenderedImageAndRendersTheSource) {
     RenderLineArt(&config);
     ASSERT_NE(config.theRendered, nullptr);
     EXPECT_NE(config.theRendered, config.theOriginalImage);
-    const size_t bytes = CGImageGetBytesPerRow(config.theRendered) * CGImageGetHeight(config.theRendered);
+    const size_t bytes =
+        CGImageGetBytesPerRow(config.theRendered) * CGImageGetHeight(config.theRendered);
     EXPECT_EQ(std::memcmp(PlatformImagePixels(config.theRendered),
                           PlatformImagePixels(config.theOriginalImage), bytes),
               0);
@@ -148,7 +150,8 @@ TEST(GlueFailures, MissingPointersEndTheProcessWithTheirLocation) {
                 testing::ExitedWithCode(kExitToShellStatus),
                 "Assertion failed in: NIL context for DrawRotatedImageInQDRect");
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
-    CGContextRef ctx = CGBitmapContextCreate(nullptr, 2, 2, 8, 0, rgb, kCGImageAlphaPremultipliedFirst);
+    CGContextRef ctx =
+        CGBitmapContextCreate(nullptr, 2, 2, 8, 0, rgb, kCGImageAlphaPremultipliedFirst);
     CGColorSpaceRelease(rgb);
     EXPECT_EXIT(DrawRotatedImageInCGRect(ctx, nullptr, CGRectMake(0, 0, 1, 1), 0, false),
                 testing::ExitedWithCode(kExitToShellStatus),

@@ -42,12 +42,14 @@ protected:
 uint32_t Grey(int level) { return Argb(255, uint8_t(level), uint8_t(level), uint8_t(level)); }
 
 TEST_F(Copy, SameSizeCopiesAreExact) {
-    GWorldPtr src = Source(8, 6, [](int h, int v) { return Argb(255, uint8_t(h * 30), uint8_t(v * 40), 7); });
+    GWorldPtr src =
+        Source(8, 6, [](int h, int v) { return Argb(255, uint8_t(h * 30), uint8_t(v * 40), 7); });
     CopyInto(src, Rect{1, 2, 5, 7}, Rect{10, 20, 14, 25});
     for (int v = 0; v < 24; ++v)
         for (int h = 0; h < 32; ++h) {
             const bool inside = h >= 20 && h < 25 && v >= 10 && v < 14;
-            ASSERT_EQ(At(h, v), inside ? Argb(255, uint8_t((h - 18) * 30), uint8_t((v - 9) * 40), 7) : kGround)
+            ASSERT_EQ(At(h, v), inside ? Argb(255, uint8_t((h - 18) * 30), uint8_t((v - 9) * 40), 7)
+                                       : kGround)
                 << h << "," << v;
         }
 }

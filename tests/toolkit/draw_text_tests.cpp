@@ -43,22 +43,24 @@ TEST_F(Text, DrawsAntiAliasedInkAroundTheBaseline) {
     const Rect ink = Inked();
     EXPECT_GE(ink.left, 10);
     EXPECT_LE(ink.right, 10 + width + 1);
-    EXPECT_LT(ink.top, 25 - 6);   // capitals rise well above the baseline
+    EXPECT_LT(ink.top, 25 - 6);  // capitals rise well above the baseline
     EXPECT_GE(ink.top, 25 - 14);
-    EXPECT_GT(ink.bottom, 25);    // the comma hangs below it
+    EXPECT_GT(ink.bottom, 25);  // the comma hangs below it
     EXPECT_LE(ink.bottom, 25 + 4);
 
     int black = 0, grey = 0;
     for (int v = ink.top; v < ink.bottom; ++v)
         for (int h = ink.left; h < ink.right; ++h) {
             const uint32_t p = At(h, v);
-            if (p == kBlack) ++black;
-            else if (p != kWhite) ++grey;
+            if (p == kBlack)
+                ++black;
+            else if (p != kWhite)
+                ++grey;
             ASSERT_EQ(p >> 24, 255u);
             // Grey, never coloured: the ink is the foreground colour blended.
             ASSERT_EQ((p >> 16) & 255, (p >> 8) & 255);
         }
-    EXPECT_GT(black, 5);   // stems are solid
+    EXPECT_GT(black, 5);  // stems are solid
     EXPECT_GT(grey, 20);  // anti-aliased edges
 }
 
@@ -106,9 +108,9 @@ TEST_F(Text, SizeFaceAndMetrics) {
 }
 
 TEST_F(Text, BytesAreUtf8WhereValidAndLatin1Otherwise) {
-    const unsigned char utf8[] = "\x02\xC3\xA9";     // é in UTF-8
-    const unsigned char latin1[] = "\x01\xE9";       // é in Latin-1
-    const unsigned char truncated[] = "\x01\xC3";    // a lone lead byte: Ã
+    const unsigned char utf8[] = "\x02\xC3\xA9";    // é in UTF-8
+    const unsigned char latin1[] = "\x01\xE9";      // é in Latin-1
+    const unsigned char truncated[] = "\x01\xC3";   // a lone lead byte: Ã
     const unsigned char aTilde[] = "\x02\xC3\x83";  // Ã in UTF-8
     EXPECT_EQ(StringWidth(utf8), StringWidth(latin1));
     EXPECT_EQ(StringWidth(truncated), StringWidth(aTilde));

@@ -25,10 +25,10 @@ TEST(LaunchServices, PathGoesToTheOpenerAsOneArgument) {
     const auto dir = TempDir("launch");
     const auto log = dir / "argv.txt";
     // The opener writes each argument on a line of its own.
-    const std::string opener = WriteFile(dir / "opener.sh",
-                                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                             log.string() + ".tmp'\nmv '" + log.string() + ".tmp' '" +
-                                             log.string() + "'\n");
+    const std::string opener =
+        WriteFile(dir / "opener.sh",
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.string() +
+                      ".tmp'\nmv '" + log.string() + ".tmp' '" + log.string() + "'\n");
     chmod(opener.c_str(), 0755);
     setenv("ZOR_OPENER", opener.c_str(), 1);
 
@@ -50,7 +50,8 @@ TEST(LaunchServices, PathGoesToTheOpenerAsOneArgument) {
     EXPECT_FALSE(std::filesystem::exists("pwned"));
 
     // A missing file, and an opener that cannot be started.
-    CFStringRef gone = CFStringCreateWithCString(nullptr, (dir / "gone.pdf").c_str(), kCFStringEncodingUTF8);
+    CFStringRef gone =
+        CFStringCreateWithCString(nullptr, (dir / "gone.pdf").c_str(), kCFStringEncodingUTF8);
     CFURLRef goneURL = CFURLCreateWithFileSystemPath(nullptr, gone, kCFURLPOSIXPathStyle, false);
     FSRef ref;
     EXPECT_FALSE(CFURLGetFSRef(goneURL, &ref));

@@ -53,7 +53,8 @@ OSStatus pictureHandler(EventHandlerCallRef, EventRef e, void*) {
         case kEventControlDraw: gSeen.pictureHilites.push_back(GetControlHilite(c)); return noErr;
         case kEventControlHitTest: {
             Point p;
-            GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof p, nullptr, &p);
+            GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof p, nullptr,
+                              &p);
             Rect b;
             GetControlBounds(c, &b);
             setPart(e, PtInRect(p, &b) ? 1 : 0);
@@ -71,10 +72,10 @@ OSStatus trackerHandler(EventHandlerCallRef, EventRef e, void*) {
         case kEventControlDraw: return noErr;
         case kEventControlHitTest: setPart(e, 3); return noErr;
         case kEventControlTrack: {
-            GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof gSeen.trackStart, nullptr,
-                              &gSeen.trackStart);
-            GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof gSeen.trackModifiers, nullptr,
-                              &gSeen.trackModifiers);
+            GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr,
+                              sizeof gSeen.trackStart, nullptr, &gSeen.trackStart);
+            GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr,
+                              sizeof gSeen.trackModifiers, nullptr, &gSeen.trackModifiers);
             MouseTrackingResult r = 0;
             while (r != kMouseTrackingMouseUp) {
                 Point p;
@@ -89,7 +90,9 @@ OSStatus trackerHandler(EventHandlerCallRef, EventRef e, void*) {
     }
 }
 
-void sliderAction(ControlRef c, ControlPartCode) { gSeen.actionValues.push_back(GetControl32BitValue(c)); }
+void sliderAction(ControlRef c, ControlPartCode) {
+    gSeen.actionValues.push_back(GetControl32BitValue(c));
+}
 
 class ToolkitDispatch : public ::testing::Test {
 protected:
@@ -102,11 +105,11 @@ protected:
                                                  {kEventClassControl, kEventControlHitTest},
                                                  {kEventClassControl, kEventControlHit},
                                                  {kEventClassControl, kEventControlTrack}};
-        ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.dispatch.picture"), nullptr, 3, kPicture, pictureHandler,
-                                             nullptr, &picture_),
+        ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.dispatch.picture"), nullptr, 3, kPicture,
+                                             pictureHandler, nullptr, &picture_),
                   noErr);
-        ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.dispatch.tracker"), nullptr, 4, kTracker, trackerHandler,
-                                             nullptr, &tracker_),
+        ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.dispatch.tracker"), nullptr, 4, kTracker,
+                                             trackerHandler, nullptr, &tracker_),
                   noErr);
         w_ = WindowFromLayout(kLayout);
         ASSERT_TRUE(w_);
@@ -134,14 +137,15 @@ TEST_F(ToolkitDispatch, SliderDragCallsTheActionAtEveryStep) {
     EXPECT_EQ(gSeen.actionValues, (std::vector<int32_t>{0, 23, 50, 77, 100}));
     EXPECT_EQ(GetControl32BitValue(ControlOf(w_, "Sldr", 1)), 100);
     EXPECT_EQ(GetControlHilite(ControlOf(w_, "Sldr", 1)), 0);
-    EXPECT_EQ(gSeen.commands, (std::vector<uint32_t>{FourCC("Quit")}));  // the slider has no command
+    EXPECT_EQ(gSeen.commands,
+              (std::vector<uint32_t>{FourCC("Quit")}));  // the slider has no command
 }
 
 TEST_F(ToolkitDispatch, StandardControlsSendTheirCommandsAfterTheHit) {
     Run("click 50 50\nclick 150 50\nclick 20 90\nclick 260 120\n"
         "down 50 50\nup 300 290");  // released outside: no hit
-    EXPECT_EQ(gSeen.commands,
-              (std::vector<uint32_t>{FourCC("Push"), FourCC("Keep"), FourCC("Medi"), FourCC("Quit")}));
+    EXPECT_EQ(gSeen.commands, (std::vector<uint32_t>{FourCC("Push"), FourCC("Keep"), FourCC("Medi"),
+                                                     FourCC("Quit")}));
     EXPECT_EQ(GetControl32BitValue(ControlOf(w_, "Keep", 1)), 1);
     EXPECT_EQ(GetControl32BitValue(ControlOf(w_, "Medi", 1)), 3);
 }
@@ -159,9 +163,9 @@ TEST_F(ToolkitDispatch, CustomTrackLoopGetsModifiersAndEveryMouseStep) {
     EXPECT_EQ(gSeen.trackStart.h, 250);
     EXPECT_EQ(gSeen.trackStart.v, 200);
     EXPECT_EQ(gSeen.trackModifiers, uint32_t(shiftKey | optionKey));
-    EXPECT_EQ(gSeen.trackResults,
-              (std::vector<MouseTrackingResult>{kMouseTrackingMouseDragged, kMouseTrackingMouseDragged,
-                                                kMouseTrackingMouseDragged, kMouseTrackingMouseUp}));
+    EXPECT_EQ(gSeen.trackResults, (std::vector<MouseTrackingResult>{
+                                      kMouseTrackingMouseDragged, kMouseTrackingMouseDragged,
+                                      kMouseTrackingMouseDragged, kMouseTrackingMouseUp}));
     EXPECT_EQ(gSeen.trackPoints[0].h, 254);
     EXPECT_EQ(gSeen.trackPoints[2].v, 212);
     // The tracker passes its hit on, so its command reaches the window.
@@ -190,7 +194,9 @@ OSStatus outerHandler(EventHandlerCallRef, EventRef e, void* data) {
 
 TEST(ToolkitModal, LoopsNestAndOnlyTheInnermostTakesInput) {
     gSeen = Seen{};
-    StartScript("command Open\nexpect-window inner\ncommand Quit\ncommand Done\nexpect-window outer\ncommand Quit\n");
+    StartScript(
+        "command Open\nexpect-window inner\ncommand Quit\ncommand Done\nexpect-window "
+        "outer\ncommand Quit\n");
     WindowRef outer = NewToolkitWindow("outer", "Outer", 200, 100);
     static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
     InstallEventHandler(GetWindowEventTarget(outer), outerHandler, 1, kCommand, outer, nullptr);
@@ -220,7 +226,8 @@ TEST(ToolkitModalDeathTest, ScriptEndingWhileALoopWaitsIsAnError) {
             ShowWindow(w);
             RunAppModalLoopForWindow(w);
         },
-        ::testing::ExitedWithCode(kToolkitScriptFailedStatus), "script:1: expected window \"other\", but \"lonely\"");
+        ::testing::ExitedWithCode(kToolkitScriptFailedStatus),
+        "script:1: expected window \"other\", but \"lonely\"");
 }
 
 TEST(ToolkitAlertWindow, ShowsItsButtonsAndAnswersThePressedOne) {

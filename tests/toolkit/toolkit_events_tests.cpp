@@ -15,33 +15,44 @@ TEST(ToolkitEvents, ParametersRoundTripWithTheirTypes) {
     const Point where{12, 34};
     const uint32_t mods = shiftKey | optionKey;
     const ControlPartCode part = 5;
-    ASSERT_EQ(SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where), noErr);
+    ASSERT_EQ(SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where),
+              noErr);
     ASSERT_EQ(SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof mods, &mods), noErr);
-    ASSERT_EQ(SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof part, &part), noErr);
+    ASSERT_EQ(SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof part, &part),
+              noErr);
 
     Point gotWhere{};
     uint32_t gotMods = 0;
     ControlPartCode gotPart = 0;
     EventParamType type = 0;
     ByteCount size = 0;
-    EXPECT_EQ(GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, &type, sizeof gotWhere, &size, &gotWhere), noErr);
+    EXPECT_EQ(GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, &type, sizeof gotWhere,
+                                &size, &gotWhere),
+              noErr);
     EXPECT_EQ(gotWhere.v, 12);
     EXPECT_EQ(gotWhere.h, 34);
     EXPECT_EQ(type, typeQDPoint);
     EXPECT_EQ(size, sizeof(Point));
-    EXPECT_EQ(GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof gotMods, nullptr, &gotMods), noErr);
+    EXPECT_EQ(GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof gotMods,
+                                nullptr, &gotMods),
+              noErr);
     EXPECT_EQ(gotMods, 0xA00u);
-    EXPECT_EQ(GetEventParameter(e, kEventParamControlPart, typeWildCard, nullptr, sizeof gotPart, &size, &gotPart), noErr);
+    EXPECT_EQ(GetEventParameter(e, kEventParamControlPart, typeWildCard, nullptr, sizeof gotPart,
+                                &size, &gotPart),
+              noErr);
     EXPECT_EQ(gotPart, 5);
     EXPECT_EQ(size, 2u);
 
-    EXPECT_EQ(GetEventParameter(e, kEventParamKeyModifiers, typeQDPoint, nullptr, sizeof gotWhere, nullptr, &gotWhere),
+    EXPECT_EQ(GetEventParameter(e, kEventParamKeyModifiers, typeQDPoint, nullptr, sizeof gotWhere,
+                                nullptr, &gotWhere),
               errAECoercionFail);
-    EXPECT_EQ(GetEventParameter(e, kEventParamDirectObject, typeControlRef, nullptr, 8, nullptr, &gotWhere),
+    EXPECT_EQ(GetEventParameter(e, kEventParamDirectObject, typeControlRef, nullptr, 8, nullptr,
+                                &gotWhere),
               eventParameterNotFoundErr);
     // Only what fits is copied.
     uint8_t one[1] = {0};
-    EXPECT_EQ(GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, 1, &size, one), noErr);
+    EXPECT_EQ(GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, 1, &size, one),
+              noErr);
     EXPECT_EQ(size, 4u);
     ReleaseEvent(e);
 

@@ -22,7 +22,8 @@
 inline const pid_t kTempDirOwner = ::getpid();
 
 inline std::filesystem::path TempDir(const std::string& tag) {
-    auto dir = std::filesystem::temp_directory_path() / ("zor-toolkit-" + tag + "-" + std::to_string(kTempDirOwner));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("zor-toolkit-" + tag + "-" + std::to_string(kTempDirOwner));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -32,9 +33,11 @@ struct TempDirCleanup : ::testing::Environment {
     void TearDown() override {
         const std::string tail = "-" + std::to_string(kTempDirOwner);
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
             const std::string name = e.path().filename().string();
-            if (name.starts_with("zor-toolkit-") && name.ends_with(tail)) std::filesystem::remove_all(e.path(), ec);
+            if (name.starts_with("zor-toolkit-") && name.ends_with(tail))
+                std::filesystem::remove_all(e.path(), ec);
         }
     }
 };
@@ -48,7 +51,8 @@ inline std::string WriteFile(const std::filesystem::path& path, const std::strin
 // A CFString for the length of a scope.
 struct CFStr {
     CFStringRef ref;
-    explicit CFStr(const char* s) : ref(CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8)) {}
+    explicit CFStr(const char* s)
+        : ref(CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8)) {}
     ~CFStr() { CFRelease(ref); }
     operator CFStringRef() const { return ref; }
 };
@@ -83,7 +87,8 @@ inline void StartScript(const std::string& script, const std::string& screenshot
 
 inline uint32_t CommandOf(EventRef e) {
     HICommand cmd{};
-    GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+    GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr,
+                      &cmd);
     return cmd.commandID;
 }
 

@@ -38,7 +38,9 @@ TEST(ToolkitLayout, GoodLayoutMakesWindowWithItsControls) {
     // Text is kept in Mac Roman: é is 0x8E there.
     char text[16];
     Size n = 0;
-    ASSERT_EQ(GetControlData(ControlOf(w, "Lgnd", 2), 0, kControlStaticTextTextTag, sizeof text, text, &n), noErr);
+    ASSERT_EQ(GetControlData(ControlOf(w, "Lgnd", 2), 0, kControlStaticTextTextTag, sizeof text,
+                             text, &n),
+              noErr);
     EXPECT_EQ(std::string(text, size_t(n)), "caf\x8E");
 
     EXPECT_FALSE(IsControlVisible(ControlOf(w, "Keep", 1)));
@@ -62,32 +64,42 @@ TEST(ToolkitLayout, BrokenLayoutsNameFileAndLine) {
     } cases[] = {
         {"<window name=\"w\" bounds=\"0 0 10\"/>", 2, "four numbers"},
         {"<window bounds=\"0 0 10 10\"/>", 2, "needs a name"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"dial\" bounds=\"0 0 1 1\"/></window>", 3,
-         "unknown control kind \"dial\""},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" signature=\"Sld\" bounds=\"0 0 1 "
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"dial\" bounds=\"0 0 1 "
+         "1\"/></window>",
+         3, "unknown control kind \"dial\""},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" signature=\"Sld\" "
+         "bounds=\"0 0 1 "
          "1\"/></window>",
          3, "four-character code"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n\n<control kind=\"slider\" bounds=\"0 0 10 10\" min=\"5\" "
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n\n<control kind=\"slider\" bounds=\"0 0 10 "
+         "10\" min=\"5\" "
          "max=\"1\"/></window>",
          4, "min is above max"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" bounds=\"0 0 10 10\" "
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"slider\" bounds=\"0 0 10 "
+         "10\" "
          "value=\"x\"/></window>",
          3, "not a whole number"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"0 0 200 10\"/></window>", 3,
-         "outside its window"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"custom\" bounds=\"0 0 10 10\"/></window>", 3,
-         "needs class="},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"choice\" bounds=\"0 0 10 10\" "
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"0 0 200 "
+         "10\"/></window>",
+         3, "outside its window"},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"custom\" bounds=\"0 0 10 "
+         "10\"/></window>",
+         3, "needs class="},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"choice\" bounds=\"0 0 10 "
+         "10\" "
          "items=\"one\"/></window>",
          3, "a choice needs items"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" colour=\"red\" bounds=\"0 0 10 "
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" colour=\"red\" "
+         "bounds=\"0 0 10 "
          "10\"/></window>",
          3, "unknown attribute \"colour\""},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" signature=\"Lgnd\" id=\"1\" bounds=\"0 0 "
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" signature=\"Lgnd\" "
+         "id=\"1\" bounds=\"0 0 "
          "10 10\"/>\n"
          "<control kind=\"text\" signature=\"Lgnd\" id=\"1\" bounds=\"0 0 10 10\"/></window>",
          4, "same signature and id"},
-        {"<window name=\"w\" bounds=\"0 0 10 10\"/>\n<window name=\"w\" bounds=\"0 0 10 10\"/>", 3, "a second window"},
+        {"<window name=\"w\" bounds=\"0 0 10 10\"/>\n<window name=\"w\" bounds=\"0 0 10 10\"/>", 3,
+         "a second window"},
         {"<window name=\"w\" bounds=\"0 0 10 10\">\n<button/></window>", 3, "unexpected <button>"},
         {"<window name=\"w\" position=\"centre\" bounds=\"0 0 10 10\"/>", 2,
          "position=\"centre\" is neither fixed nor over-parent"},
@@ -95,19 +107,24 @@ TEST(ToolkitLayout, BrokenLayoutsNameFileAndLine) {
         // Sizes no screen has, also where right - left no longer fits 16 bits.
         {"<window name=\"w\" bounds=\"-32768 0 32767 10\"/>", 2,
          "a window of 65535 x 10 pixels is larger than any screen"},
-        {"<window name=\"w\" bounds=\"0 0 32767 32767\"/>", 2, "larger than any screen (at most 16384 a side)"},
+        {"<window name=\"w\" bounds=\"0 0 32767 32767\"/>", 2,
+         "larger than any screen (at most 16384 a side)"},
         {"<window name=\"w\" bounds=\"0 -20000 100 0\"/>", 2, "a window of 100 x 20000"},
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"-32768 0 32767 10\"/></window>",
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"text\" bounds=\"-32768 0 "
+         "32767 10\"/></window>",
          3, "outside its window"},
         // The file's garbage bytes come back escaped, not as they are.
-        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"d\x1b[2J\xff\" bounds=\"0 0 1 1\"/></window>", 3,
-         "unknown control kind \"d\\x1B[2J\\xFF\""},
+        {"<window name=\"w\" bounds=\"0 0 100 100\">\n<control kind=\"d\x1b[2J\xff\" bounds=\"0 0 "
+         "1 1\"/></window>",
+         3, "unknown control kind \"d\\x1B[2J\\xFF\""},
     };
     const auto dir = TempDir("broken");
     for (const Case& c : cases) {
-        const std::string path = WriteFile(dir / "broken.nib", std::string("<nib>\n") + c.body + "\n</nib>\n");
+        const std::string path =
+            WriteFile(dir / "broken.nib", std::string("<nib>\n") + c.body + "\n</nib>\n");
         IBNibRef nib = reinterpret_cast<IBNibRef>(1);
-        EXPECT_EQ(CreateNibReferenceWithPath(path.c_str(), &nib), kToolkitLayoutBrokenErr) << c.body;
+        EXPECT_EQ(CreateNibReferenceWithPath(path.c_str(), &nib), kToolkitLayoutBrokenErr)
+            << c.body;
         EXPECT_EQ(nib, nullptr);
         const std::string why = ToolkitLastError();
         EXPECT_NE(why.find(path + ":" + std::to_string(c.line) + ":"), std::string::npos) << why;
@@ -137,8 +154,9 @@ TEST(ToolkitLayout, MissingWindowAndUnregisteredClassFail) {
 
     EXPECT_EQ(CreateWindowFromNib(nib, CFStr("w"), &w), errUnknownControl);
     EXPECT_EQ(w, nullptr);
-    EXPECT_NE(std::string(ToolkitLastError()).find("control class \"test.layout.box\" is not registered"),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(ToolkitLastError()).find("control class \"test.layout.box\" is not registered"),
+        std::string::npos)
         << ToolkitLastError();
 
     static const EventTypeSpec kEvents[] = {{kEventClassControl, kEventControlDraw},
@@ -149,8 +167,11 @@ TEST(ToolkitLayout, MissingWindowAndUnregisteredClassFail) {
         return noErr;
     };
     ToolboxObjectClassRef cls = nullptr;
-    ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 2, kEvents, handler, nullptr, &cls), noErr);
-    EXPECT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 2, kEvents, handler, nullptr, nullptr),
+    ASSERT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 2, kEvents, handler,
+                                         nullptr, &cls),
+              noErr);
+    EXPECT_EQ(RegisterToolboxObjectClass(CFStr("test.layout.box"), nullptr, 2, kEvents, handler,
+                                         nullptr, nullptr),
               hiObjectClassExistsErr);
     ASSERT_EQ(CreateWindowFromNib(nib, CFStr("w"), &w), noErr);
     EXPECT_EQ(GetControlKind(ControlOf(w, "Box ", 1)), kToolkitCustom);

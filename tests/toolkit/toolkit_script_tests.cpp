@@ -45,7 +45,8 @@ OSStatus windowHandler(EventHandlerCallRef, EventRef e, void* data) {
     if (GetEventClass(e) == kEventClassKeyboard) {
         uint32_t key = 0, mods = 0;
         GetEventParameter(e, kEventParamKeyCode, typeUInt32, nullptr, sizeof key, nullptr, &key);
-        GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof mods, nullptr, &mods);
+        GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof mods, nullptr,
+                          &mods);
         note("key:" + std::to_string(key) + (mods & shiftKey ? "+shift" : ""));
         return eventNotHandledErr;  // the toolkit's own handling follows
     }
@@ -80,8 +81,10 @@ OSStatus trackerHandler(EventHandlerCallRef, EventRef e, void*) {
         case kEventControlTrack: {
             Point p;
             uint32_t mods = 0;
-            GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof p, nullptr, &p);
-            GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof mods, nullptr, &mods);
+            GetEventParameter(e, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof p, nullptr,
+                              &p);
+            GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof mods, nullptr,
+                              &mods);
             note(std::string("track:") + where(p) + (mods & shiftKey ? "+shift" : ""));
             MouseTrackingResult r = 0;
             while (r != kMouseTrackingMouseUp) {
@@ -94,15 +97,17 @@ OSStatus trackerHandler(EventHandlerCallRef, EventRef e, void*) {
     }
 }
 
-void sliderAction(ControlRef c, ControlPartCode) { note("act:" + std::to_string(GetControl32BitValue(c))); }
+void sliderAction(ControlRef c, ControlPartCode) {
+    note("act:" + std::to_string(GetControl32BitValue(c)));
+}
 
 class ToolkitScriptSteps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static const EventTypeSpec kTracker[] = {{kEventClassControl, kEventControlDraw},
                                                  {kEventClassControl, kEventControlTrack}};
-        RegisterToolboxObjectClass(CFStr("test.script.tracker"), nullptr, 2, kTracker, trackerHandler, nullptr,
-                                   &tracker_);
+        RegisterToolboxObjectClass(CFStr("test.script.tracker"), nullptr, 2, kTracker,
+                                   trackerHandler, nullptr, &tracker_);
     }
     static void TearDownTestSuite() { UnregisterToolboxObjectClass(tracker_); }
     void SetUp() override {
@@ -140,27 +145,32 @@ TEST_F(ToolkitScriptSteps, EachStepHasItsEffect) {
     } cases[] = {
         {"click-control 'Btn ' 1", "cmd:Push"},
         {"click-control Keep 1\nexpect-value Keep 1 1", "cmd:Keep"},
-        {"click-control 'Dim ' 1", ""},                              // inactive: nothing happens
-        {"click-control 'Btn ' 1 at 150 5", ""},                     // beside the button, on no control
+        {"click-control 'Dim ' 1", ""},           // inactive: nothing happens
+        {"click-control 'Btn ' 1 at 150 5", ""},  // beside the button, on no control
         {"choose Medi 1 PAL\nexpect-value Medi 1 2", "cmd:Medi"},
         {"choose Medi 1 3\nexpect-value Medi 1 3", "cmd:Medi"},
         // The thumb is taken where it is (50), then every step is seen.
-        {"drag-control Sldr 1 to 75 steps 3\nexpect-value Sldr 1 75", "act:50 act:58 act:66 act:75"},
+        {"drag-control Sldr 1 to 75 steps 3\nexpect-value Sldr 1 75",
+         "act:50 act:58 act:66 act:75"},
         {"drag-control Sldr 1 to 0 steps 1\nexpect-value Sldr 1 0", "act:50 act:0"},
         {"drag-control Wide 1 to 1000\nexpect-value Wide 1 1000", ""},
         // Places in the control's own coordinates; the modifiers reach the track loop.
-        {"drag-control Trak 1 from 10 10 to 50 30 steps 2 shift", "track:170,210+shift 190,220 210,230 up:210,230 cmd:Trak"},
-        {"down-control Trak 1 at 0 0\nmove-control Trak 1 to 200 0\nmove-control Trak 1 to 5 5 steps 1\n"
+        {"drag-control Trak 1 from 10 10 to 50 30 steps 2 shift",
+         "track:170,210+shift 190,220 210,230 up:210,230 cmd:Trak"},
+        {"down-control Trak 1 at 0 0\nmove-control Trak 1 to 200 0\nmove-control Trak 1 to 5 5 "
+         "steps 1\n"
          "up-control Trak 1 at 5 5",
          "track:160,200 360,200 165,205 up:165,205 cmd:Trak"},
-        {"down-control Trak 1\nup-control Trak 1", "track:230,225 up:230,225 cmd:Trak"},  // the middle
+        {"down-control Trak 1\nup-control Trak 1",
+         "track:230,225 up:230,225 cmd:Trak"},  // the middle
         // Keys go to the window; unhandled, Return presses the default button, Escape cancels.
         {"key Return", "key:36 cmd:ok  "},
         {"key Escape shift", "key:53+shift cmd:not!"},
         {"key tab", "key:48"},
         // Alerts take the script's answers in turn, then their default button.
         {"alert-answer 2\ncommand Alrt\ncommand Alrt", "cmd:Alrt alert:2 cmd:Alrt alert:1"},
-        {"expect-text Lgnd 1 \"50%\"  # a comment\nexpect-visible Gone 1 no\nexpect-visible Lgnd 1 yes\n"
+        {"expect-text Lgnd 1 \"50%\"  # a comment\nexpect-visible Gone 1 no\nexpect-visible Lgnd 1 "
+         "yes\n"
          "expect-active 'Dim ' 1 no\nexpect-window w",
          ""},
     };
@@ -178,8 +188,9 @@ TEST_F(ToolkitScriptSteps, StepsLeftAtTheEndAreNamed) {
     ::testing::internal::CaptureStderr();
     StopToolkitBackend();
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("steps.script:3: not played: the session ended with 2 steps of the script left"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find("steps.script:3: not played: the session ended with 2 steps of the script left"),
+        std::string::npos)
         << said;
 }
 
@@ -209,15 +220,18 @@ TEST_F(ToolkitScriptStepsDeathTest, FailingChecksNameTheScriptAndLine) {
         {"click-control Nope 7", "window \"w\" has no control Nope 7"},
         {"click-control Gone 1", "control Gone 1 of window \"w\" is hidden: it cannot be pressed"},
         {"drag-control Sldr 1 to 101", "slider Sldr 1 runs from 0 to 100: it cannot take 101"},
-        {"drag-control Wide 1 to 503", "slider Wide 1 is too short for every value: no place of its thumb gives 503"},
+        {"drag-control Wide 1 to 503",
+         "slider Wide 1 is too short for every value: no place of its thumb gives 503"},
         {"drag-control 'Btn ' 1 to 5", "drag-control 'Btn ' 1 to a value needs a slider"},
         {"choose Medi 1 SECAM", "choice Medi 1 has no item \"SECAM\" (it has 3)"},
         {"choose Medi 1 4", "choice Medi 1 has no item 4 (it has 3)"},
         {"choose Keep 1 1", "control Keep 1 is not a choice"},
-        {"alert-answer 3\ncommand Alrt", "alert-answer 3, but the alert \"Go on?\" has no button 3"},
+        {"alert-answer 3\ncommand Alrt",
+         "alert-answer 3, but the alert \"Go on?\" has no button 3"},
     };
     for (const Case& c : cases)
-        EXPECT_EXIT(Run(std::string("# a check\n") + c.step), ::testing::ExitedWithCode(kToolkitScriptFailedStatus),
+        EXPECT_EXIT(Run(std::string("# a check\n") + c.step),
+                    ::testing::ExitedWithCode(kToolkitScriptFailedStatus),
                     Literal(std::string("steps.script:2: ") + c.says))
             << c.step;
 }
@@ -247,7 +261,8 @@ TEST(ToolkitScript, BadScriptsAreRefusedWithTheirLine) {
         {"click 1 2 ctrl\n", "unexpected \"ctrl\""},
         {"screenshot ../escape\n", "without folders"},
         {"wait forever\n", "wait needs milliseconds"},
-        {"click-control Sldr\n", "click-control needs a control: a four-character signature and a number"},
+        {"click-control Sldr\n",
+         "click-control needs a control: a four-character signature and a number"},
         {"click-control Sldr 1 at 5\n", "at needs a place in the control"},
         {"drag-control Sldr 1 to\n", "drag-control needs to VALUE, or from H V to H V"},
         {"drag-control Clip 1 from 1 2 to 3\n", "drag-control needs from H V to H V"},
@@ -290,15 +305,16 @@ TEST(ToolkitWindows, WindowsMadeInCodeOrOverParentOpenOverTheWindowTakingInput) 
         int16_t width, height;
         Rect expected;
     } cases[] = {
-        {"", 100, 60, {246, 590, 306, 690}},                      // over the 1280 x 800 screen
-        {"200 100 600 400", 100, 60, {180, 350, 240, 450}},       // centred, a third down
+        {"", 100, 60, {246, 590, 306, 690}},                     // over the 1280 x 800 screen
+        {"200 100 600 400", 100, 60, {180, 350, 240, 450}},      // centred, a third down
         {"1100 700 1400 900", 400, 236, {564, 880, 800, 1280}},  // kept on the screen
         {"-300 -200 100 100", 100, 60, {0, 0, 60, 100}},
     };
     for (const Case& c : cases) {
         WindowRef parent = nullptr;
         if (*c.parent) {
-            parent = WindowFromLayout(std::string("<nib><window name=\"w\" bounds=\"") + c.parent + "\"/></nib>");
+            parent = WindowFromLayout(std::string("<nib><window name=\"w\" bounds=\"") + c.parent +
+                                      "\"/></nib>");
             ShowWindow(parent);
         }
         const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
@@ -307,16 +323,19 @@ TEST(ToolkitWindows, WindowsMadeInCodeOrOverParentOpenOverTheWindowTakingInput) 
             Rect expected;
         } made[] = {
             {NewToolkitWindow("made", "Made", c.width, c.height), c.expected},
-            {WindowFromLayout("<nib><window name=\"w\" position=\"over-parent\" bounds=\"0 0 " + size + "\"/></nib>"),
+            {WindowFromLayout("<nib><window name=\"w\" position=\"over-parent\" bounds=\"0 0 " +
+                              size + "\"/></nib>"),
              c.expected},
-            {WindowFromLayout("<nib><window name=\"w\" position=\"fixed\" bounds=\"5 7 " + size + "\"/></nib>"),
+            {WindowFromLayout("<nib><window name=\"w\" position=\"fixed\" bounds=\"5 7 " + size +
+                              "\"/></nib>"),
              Rect{7, 5, c.height, c.width}},
         };
         for (const auto& m : made) {
             Rect r{};
             ASSERT_EQ(GetWindowBounds(m.w, kWindowContentRgn, &r), noErr);
             EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}),
-                      (std::vector<int>{m.expected.top, m.expected.left, m.expected.bottom, m.expected.right}))
+                      (std::vector<int>{m.expected.top, m.expected.left, m.expected.bottom,
+                                        m.expected.right}))
                 << c.parent << ", window " << &m - made;
             DisposeWindow(m.w);
         }

@@ -23,14 +23,16 @@
 namespace {
 
 CommandSpec gallerySpec() {
-    CommandSpec spec{"gallery", "[OPTIONS]",
-                     "Opens the window toolkit's gallery: push buttons, sliders with live actions,\n"
-                     "static text, a check box, a three-way choice, group boxes, a custom control\n"
-                     "with its own track loop, a nested modal window, an alert and the colour picker,\n"
-                     "in real windows where a display is present.",
-                     ToolkitOptionRows()};
+    CommandSpec spec{
+        "gallery", "[OPTIONS]",
+        "Opens the window toolkit's gallery: push buttons, sliders with live actions,\n"
+        "static text, a check box, a three-way choice, group boxes, a custom control\n"
+        "with its own track loop, a nested modal window, an alert and the colour picker,\n"
+        "in real windows where a display is present.",
+        ToolkitOptionRows()};
     spec.options.push_back(
-        {"bundle", "DIR", "the gallery's bundle (default: ToolkitGallery.bundle beside the plug-in's)"});
+        {"bundle", "DIR",
+         "the gallery's bundle (default: ToolkitGallery.bundle beside the plug-in's)"});
     spec.options.push_back(kHelpOption);
     return spec;
 }
@@ -42,7 +44,9 @@ struct Gallery {
 };
 Gallery gGallery;
 
-CFStringRef str(const char* s) { return CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8); }
+CFStringRef str(const char* s) {
+    return CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8);
+}
 
 ControlRef control(WindowRef w, const char (&sig)[5], int32_t id) {
     const ControlID cid{FourCC(sig), id};
@@ -94,8 +98,9 @@ void showAlert(const char* where) {
     param.defaultButton = kAlertStdAlertOKButton;
     param.cancelButton = kAlertStdAlertCancelButton;
     CFStringRef message = str("Keep the changes made in the gallery?");
-    CFStringRef info = str("This is a caution alert with two buttons, shown as a modal window over the "
-                           "window below it. The default button is filled.");
+    CFStringRef info =
+        str("This is a caution alert with two buttons, shown as a modal window over the "
+            "window below it. The default button is filled.");
     DialogRef alert = nullptr;
     DialogItemIndex hit = 0;
     if (CreateStandardAlert(kAlertCautionAlert, message, info, &param, &alert) == noErr)
@@ -106,7 +111,8 @@ void showAlert(const char* where) {
 
 OSStatus aboutHandler(EventHandlerCallRef, EventRef event, void* userData) {
     HICommand cmd{};
-    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr,
+                      &cmd);
     auto* about = static_cast<WindowRef>(userData);
     if (cmd.commandID == kHICommandOK || cmd.commandID == kHICommandCancel) {
         QuitAppModalLoopForWindow(about);
@@ -155,7 +161,8 @@ void pickColour() {
 
 OSStatus galleryHandler(EventHandlerCallRef, EventRef event, void*) {
     HICommand cmd{};
-    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+    GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr,
+                      &cmd);
     WindowRef w = gGallery.window;
     switch (cmd.commandID) {
         case kHICommandOK:
@@ -168,10 +175,12 @@ OSStatus galleryHandler(EventHandlerCallRef, EventRef event, void*) {
         case FourCC("Alrt"): showAlert("the gallery"); return noErr;
         case FourCC("Pick"): pickColour(); return noErr;
         case FourCC("Keep"):
-            status("command 'Keep': box is " + std::string(GetControl32BitValue(control(w, "Keep", 1)) ? "on" : "off"));
+            status("command 'Keep': box is " +
+                   std::string(GetControl32BitValue(control(w, "Keep", 1)) ? "on" : "off"));
             return noErr;
         case FourCC("Medi"):
-            status("command 'Medi': format " + std::to_string(GetControl32BitValue(control(w, "Medi", 1))));
+            status("command 'Medi': format " +
+                   std::to_string(GetControl32BitValue(control(w, "Medi", 1))));
             return noErr;
         case FourCC("Trak"): status("command 'Trak' from the custom control"); return noErr;
         default:
@@ -185,18 +194,20 @@ void strengthAction(ControlRef c, ControlPartCode) {
     ++gGallery.actionSteps;
     setText(control(gGallery.window, "Lgnd", 1), std::to_string(v) + "%");
     setText(control(gGallery.window, "Step", 1),
-            "Live action steps: " + std::to_string(gGallery.actionSteps) + ", last value " + std::to_string(v));
+            "Live action steps: " + std::to_string(gGallery.actionSteps) + ", last value " +
+                std::to_string(v));
     std::printf("slider action: value %d (step %d)\n", v, gGallery.actionSteps);
 }
 
 void frameAction(ControlRef c, ControlPartCode) {
-    setText(control(gGallery.window, "ClpM", 1),
-            std::to_string(GetControl32BitValue(c)) + "/" + std::to_string(GetControl32BitMaximum(c)));
+    setText(control(gGallery.window, "ClpM", 1), std::to_string(GetControl32BitValue(c)) + "/" +
+                                                     std::to_string(GetControl32BitMaximum(c)));
 }
 
 // Beside hyhost, as the plug-in's bundle is.
 std::string defaultBundle() {
-    return (std::filesystem::path(DefaultBundlePath()).parent_path() / "ToolkitGallery.bundle").string();
+    return (std::filesystem::path(DefaultBundlePath()).parent_path() / "ToolkitGallery.bundle")
+        .string();
 }
 
 CFBundleRef openBundle(const std::string& path) {
@@ -224,7 +235,8 @@ int RunGallery(int argc, char** argv) {
     }
     gGallery.bundle = openBundle(bundlePath);
     if (!gGallery.bundle) {
-        std::fprintf(stderr, "hyhost gallery: cannot open %s: %s\n", platform::PrintableText(bundlePath, true).c_str(),
+        std::fprintf(stderr, "hyhost gallery: cannot open %s: %s\n",
+                     platform::PrintableText(bundlePath, true).c_str(),
                      platform::PrintableText(CFBundleLastError(), true).c_str());
         StopToolkitBackend();
         return kExitBadBundle;
@@ -237,7 +249,8 @@ int RunGallery(int argc, char** argv) {
         return kExitFailure;
     }
     static const EventTypeSpec kCommand[] = {{kEventClassCommand, kEventCommandProcess}};
-    InstallEventHandler(GetWindowEventTarget(gGallery.window), galleryHandler, 1, kCommand, nullptr, nullptr);
+    InstallEventHandler(GetWindowEventTarget(gGallery.window), galleryHandler, 1, kCommand, nullptr,
+                        nullptr);
     SetControlAction(control(gGallery.window, "Sldr", 1), NewControlActionUPP(strengthAction));
     SetControlAction(control(gGallery.window, "ClpS", 1), NewControlActionUPP(frameAction));
     std::printf("gallery open (%s backend)\n", ToolkitBackendName());

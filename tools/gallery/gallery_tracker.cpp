@@ -79,45 +79,45 @@ void track(ControlRef c, Point start, uint32_t modifiers) {
     }
     HiliteControl(c, 0);
     std::fprintf(gLog, "track: %d steps%s%s, square at %d,%d\n", steps,
-                 (modifiers & shiftKey) ? ", shift held" : "", (modifiers & optionKey) ? ", option held" : "",
-                 gState.offset.h, gState.offset.v);
+                 (modifiers & shiftKey) ? ", shift held" : "",
+                 (modifiers & optionKey) ? ", option held" : "", gState.offset.h, gState.offset.v);
     std::fflush(gLog);
 }
 
 OSStatus handler(EventHandlerCallRef, EventRef event, void*) {
     ControlRef c = nullptr;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof c, nullptr, &c);
+    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof c, nullptr,
+                      &c);
     if (!c) return eventNotHandledErr;
     switch (GetEventKind(event)) {
         case kEventControlDraw:
         case kEventControlActivate:
-        case kEventControlOwningWindowChanged:
-            draw(c);
-            return noErr;
+        case kEventControlOwningWindowChanged: draw(c); return noErr;
         case kEventControlHitTest: {
             Point where;
-            GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+            GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where,
+                              nullptr, &where);
             Rect bounds;
             GetControlBounds(c, &bounds);
             // Only the square answers to a click.
             const Rect sq = squareIn(bounds);
             ControlPartCode part = PtInRect(where, &sq) ? 1 : 0;
-            SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+            SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part,
+                              &part);
             return noErr;
         }
         case kEventControlTrack: {
             Point where;
             uint32_t modifiers = 0;
-            GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
-            GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
-                              &modifiers);
+            GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where,
+                              nullptr, &where);
+            GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers,
+                              nullptr, &modifiers);
             track(c, where, modifiers);
             return noErr;
         }
-        case kEventControlHit:
-            return eventNotHandledErr;  // the window gets the control's command
-        default:
-            return eventNotHandledErr;
+        case kEventControlHit: return eventNotHandledErr;  // the window gets the control's command
+        default: return eventNotHandledErr;
     }
 }
 
@@ -127,14 +127,16 @@ OSStatus RegisterTracker(FILE* log) {
     gLog = log;
     gState = TrackerState{};
     static const EventTypeSpec kEvents[] = {
-        {kEventClassControl, kEventControlDraw},   {kEventClassControl, kEventControlHitTest},
-        {kEventClassControl, kEventControlHit},    {kEventClassControl, kEventControlActivate},
+        {kEventClassControl, kEventControlDraw},
+        {kEventClassControl, kEventControlHitTest},
+        {kEventClassControl, kEventControlHit},
+        {kEventClassControl, kEventControlActivate},
         {kEventClassControl, kEventControlOwningWindowChanged},
         {kEventClassControl, kEventControlTrack},
     };
     CFStringRef id = CFStringCreateWithCString(nullptr, kTrackerClassID, kCFStringEncodingUTF8);
-    const OSStatus err = RegisterToolboxObjectClass(id, nullptr, 6, kEvents, NewEventHandlerUPP(handler),
-                                                    nullptr, &gClass);
+    const OSStatus err = RegisterToolboxObjectClass(id, nullptr, 6, kEvents,
+                                                    NewEventHandlerUPP(handler), nullptr, &gClass);
     CFRelease(id);
     return err;
 }

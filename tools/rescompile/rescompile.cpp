@@ -110,8 +110,7 @@ public:
     void hexBytes(std::vector<uint8_t>& out) {
         while (!done()) {
             const std::string w = word();
-            if (w.size() % 2)
-                error("hex bytes come in pairs of digits, not \"" + w + "\"");
+            if (w.size() % 2) error("hex bytes come in pairs of digits, not \"" + w + "\"");
             for (size_t i = 0; i < w.size(); i += 2) {
                 if (!std::isxdigit(uint8_t(w[i])) || !std::isxdigit(uint8_t(w[i + 1])))
                     error("\"" + w + "\" is not hex");
@@ -202,9 +201,9 @@ int main(int argc, char** argv) {
     // Writing the output over the source (the same name, a link to it, or
     // another name of the same file) would lose the text for good.
     if (std::filesystem::equivalent(argv[1], argv[2], ec)) {
-        std::fprintf(stderr,
-                     "rescompile: the output %s is the source %s itself; name another output file\n",
-                     argv[2], argv[1]);
+        std::fprintf(
+            stderr, "rescompile: the output %s is the source %s itself; name another output file\n",
+            argv[2], argv[1]);
         return 2;
     }
     try {
@@ -218,7 +217,8 @@ int main(int argc, char** argv) {
         }
     } catch (const SourceError& e) {
         // The source may be any bytes at all: what is echoed of it is escaped.
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line, platform::PrintableText(e.text).c_str());
+        std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line,
+                     platform::PrintableText(e.text).c_str());
         return 1;
     }
     return 0;

@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
         if (arg == "--brief") {
             brief = true;
         } else if (arg == "--help") {
-            std::printf("usage: resdump [--brief] FILE\n"
-                        "Lists the resources of FILE: type, number, name, size, and the\n"
-                        "entries of string lists or a hex view of other data.\n");
+            std::printf(
+                "usage: resdump [--brief] FILE\n"
+                "Lists the resources of FILE: type, number, name, size, and the\n"
+                "entries of string lists or a hex view of other data.\n");
             return 0;
         } else if (file.empty()) {
             file = arg;
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     bytes.resize(size_t(in.gcount()));
     std::string why;
     if (ec || !platform::CheckResourceFileHeader(bytes.data(), bytes.size(), size, &why)) {
-        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(), ec ? ec.message().c_str() : why.c_str());
+        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(),
+                     ec ? ec.message().c_str() : why.c_str());
         return 1;
     }
     if (size > platform::kMaxResourceFileSize) {

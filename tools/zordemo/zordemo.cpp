@@ -73,8 +73,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zordemo: %s\n", error.c_str());
         return 1;
     }
-    std::printf("Wrote %s: the test image (left) and the same image recoloured inside the\n"
-                "centre rectangle with sliders 80, 20, 65 (right).\n", argv[1]);
+    std::printf(
+        "Wrote %s: the test image (left) and the same image recoloured inside the\n"
+        "centre rectangle with sliders 80, 20, 65 (right).\n",
+        argv[1]);
     DisposeGWorld(source);
     DisposeGWorld(result);
     DisposeGWorld(sheet);

@@ -69,7 +69,8 @@ void parseSlider(const std::string& text, Changes& changes) {
     if (eq == std::string::npos || !parseLong(text.substr(0, eq), slot) ||
         !parseLong(text.substr(eq + 1), value))
         usageError("--slider wants N=VALUE, like 1=80, not \"" + text + "\"");
-    if (slot < 1 || slot > 3) usageError("there are sliders 1, 2 and 3, not " + std::to_string(slot));
+    if (slot < 1 || slot > 3)
+        usageError("there are sliders 1, 2 and 3, not " + std::to_string(slot));
     if (value < 0 || value > 100)
         usageError("a slider goes from 0 to 100, not " + std::to_string(value));
     changes.sliders.emplace_back(int(slot), int16_t(value));
@@ -125,7 +126,7 @@ bool isResourceFile(const FSSpec& spec) {
 // Why the settings file cannot be a settings file: a directory, or a file
 // this user may not read. "" when it may well be one.
 std::string notAFileText(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return "";
     if (S_ISDIR(st.st_mode)) return path + " is a folder, not a preferences file";
     if (!S_ISREG(st.st_mode)) return path + " is not a regular file";
@@ -148,7 +149,8 @@ std::string missingFolderText() {
                "folder that does";
     std::string text = "the Preferences folder " + folder + " does not exist; make it";
     if (xdg && *xdg)
-        text += std::string(" (XDG_CONFIG_HOME=") + xdg + " is not an absolute path, so it is not used)";
+        text += std::string(" (XDG_CONFIG_HOME=") + xdg +
+                " is not an absolute path, so it is not used)";
     else
         text += ", or set XDG_CONFIG_HOME to a folder that exists";
     return text;
@@ -190,10 +192,14 @@ int main(int argc, char** argv) {
             parseRect(value(), changes);
         } else if (command == "set" && arg == "--format") {
             const std::string f = value();
-            if (f == "ntsc") changes.mediaType = cMediaNTSC;
-            else if (f == "pal") changes.mediaType = cMediaPAL;
-            else if (f == "hd") changes.mediaType = cMediaHD;
-            else usageError("--format is ntsc, pal or hd, not \"" + f + "\"");
+            if (f == "ntsc")
+                changes.mediaType = cMediaNTSC;
+            else if (f == "pal")
+                changes.mediaType = cMediaPAL;
+            else if (f == "hd")
+                changes.mediaType = cMediaHD;
+            else
+                usageError("--format is ntsc, pal or hd, not \"" + f + "\"");
         } else if (command == "set" && arg == "--keep-props") {
             const std::string f = value();
             if (f != "on" && f != "off") usageError("--keep-props is on or off");
@@ -212,7 +218,8 @@ int main(int argc, char** argv) {
         if (file.empty())
             std::fprintf(stderr, "zorprefs: %s\n", missingFolderText().c_str());
         else
-            std::fprintf(stderr, "zorprefs: %s: no such folder, or not a file name\n", file.c_str());
+            std::fprintf(stderr, "zorprefs: %s: no such folder, or not a file name\n",
+                         file.c_str());
         return 1;
     }
     const std::string path = FSSpecPath(spec);
@@ -221,7 +228,8 @@ int main(int argc, char** argv) {
     ResetConfig(&config, true);
     if (command == "show") {
         if (specResult == fnfErr)
-            std::printf("%s does not exist yet; the plug-in starts with its defaults:\n", path.c_str());
+            std::printf("%s does not exist yet; the plug-in starts with its defaults:\n",
+                        path.c_str());
         else if (const std::string notFile = notAFileText(path); !notFile.empty())
             std::printf("%s; the plug-in starts with its defaults:\n", notFile.c_str());
         else if (!ReadConfigFrom(spec, &config))

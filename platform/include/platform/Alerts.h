@@ -23,8 +23,11 @@ typedef int16_t DialogItemIndex;
 typedef struct OpaqueDialogPtr* DialogRef;
 typedef struct OpaqueModalFilterUPP* ModalFilterUPP;  // only nil
 
-enum : DialogItemIndex { kAlertStdAlertOKButton = 1, kAlertStdAlertCancelButton = 2,
-                         kAlertStdAlertOtherButton = 3 };
+enum : DialogItemIndex {
+    kAlertStdAlertOKButton = 1,
+    kAlertStdAlertCancelButton = 2,
+    kAlertStdAlertOtherButton = 3
+};
 
 typedef struct AlertStdCFStringAlertParamRec {
     uint32_t version;
@@ -39,7 +42,9 @@ typedef struct AlertStdCFStringAlertParamRec {
     uint32_t flags;
 } AlertStdCFStringAlertParamRec;
 
-enum { kStdCFStringAlertVersionOne = 1 };
+enum {
+    kStdCFStringAlertVersionOne = 1
+};
 
 OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef explanation,
                              const AlertStdCFStringAlertParamRec* param, DialogRef* outAlert);

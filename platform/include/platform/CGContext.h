@@ -84,9 +84,9 @@ enum : CGBitmapInfo {
 // (premultiplied, or skipped: alpha then stays opaque) in the default or
 // 32-bit big-endian byte order, i.e. bytes A, R, G, B. nil otherwise, and
 // for a zero size or rows too short.
-CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height,
-                                   size_t bitsPerComponent, size_t bytesPerRow,
-                                   CGColorSpaceRef space, CGBitmapInfo bitmapInfo);
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space,
+                                   CGBitmapInfo bitmapInfo);
 // An image holding a copy of the context's pixels; nil for nil or a
 // context that is not a bitmap context.
 CGImageRef CGBitmapContextCreateImage(CGContextRef context);

@@ -8,8 +8,8 @@
 extern "C" {
 
 typedef struct OpaqueCMProfileRef* CMProfileHandle;  // only nil: plain RGB
-typedef void* UserEventUPP;                           // only nil
-typedef void* NColorChangedUPP;                       // only nil
+typedef void* UserEventUPP;                          // only nil
+typedef void* NColorChangedUPP;                      // only nil
 typedef uintptr_t URefCon;
 typedef int16_t DialogPlacementSpec;
 

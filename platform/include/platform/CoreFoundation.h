@@ -47,7 +47,9 @@ Boolean CFStringEqual(CFStringRef a, CFStringRef b);
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef alloc, CFStringRef filePath,
                                        int32_t pathStyle, Boolean isDirectory);
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, int32_t pathStyle);
-enum { kCFURLPOSIXPathStyle = 0 };
+enum {
+    kCFURLPOSIXPathStyle = 0
+};
 
 // ---- bundles --------------------------------------------------------------
 // Reads bundleURL/Contents/Info.plist, registers the bundle under its

@@ -21,18 +21,27 @@ struct FSSpec {
 typedef FSSpec* FSSpecPtr;
 
 typedef int16_t ScriptCode;
-enum : ScriptCode { smSystemScript = -1 };
+enum : ScriptCode {
+    smSystemScript = -1
+};
 
-enum : int16_t { kOnSystemDisk = -32768 };
-enum : OSType { kPreferencesFolderType = 0x70726566 /* 'pref' */ };
-enum : Boolean { kDontCreateFolder = 0, kCreateFolder = 1 };
+enum : int16_t {
+    kOnSystemDisk = -32768
+};
+enum : OSType {
+    kPreferencesFolderType = 0x70726566 /* 'pref' */
+};
+enum : Boolean {
+    kDontCreateFolder = 0,
+    kCreateFolder = 1
+};
 
 // The folder of the given type on the given volume. Only the Preferences
 // folder of the system disk is known: $XDG_CONFIG_HOME when it is set to an
 // absolute path, else $HOME/.config. The folder is looked up, never created
 // (kCreateFolder is refused with paramErr); a missing one gives fnfErr.
-OSErr FindFolder(int16_t vRefNum, OSType folderType, Boolean createFolder,
-                 int16_t* foundVRefNum, int32_t* foundDirID);
+OSErr FindFolder(int16_t vRefNum, OSType folderType, Boolean createFolder, int16_t* foundVRefNum,
+                 int32_t* foundDirID);
 
 // Fills *spec for fileName in the directory dirID. noErr when the file
 // exists, fnfErr when it does not (the reference is still filled in, so it
@@ -42,7 +51,10 @@ OSErr FSMakeFSSpec(int16_t vRefNum, int32_t dirID, ConstStr255Param fileName, FS
 
 }  // extern "C"
 
-enum : OSErr { bdNamErr = -37, wrPermErr = -61 };
+enum : OSErr {
+    bdNamErr = -37,
+    wrPermErr = -61
+};
 
 // A reference from a path, for tools that are given a file by name; the
 // same results as FSMakeFSSpec.

@@ -15,7 +15,11 @@
 // choice by default, which is the smallest and the slowest).
 struct PNGCompression {
     int zlibLevel = -1;
-    enum class Filter { Adaptive, None, Up } filter = Filter::Adaptive;
+    enum class Filter {
+        Adaptive,
+        None,
+        Up
+    } filter = Filter::Adaptive;
 };
 
 bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width, int height,

@@ -30,8 +30,15 @@ extern "C" {
 typedef OSType ResType;
 typedef int8_t SInt8;
 
-enum : SInt8 { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
-enum : OSType { kStringListType = 0x53545223 /* 'STR#' */ };
+enum : SInt8 {
+    fsCurPerm = 0,
+    fsRdPerm = 1,
+    fsWrPerm = 2,
+    fsRdWrPerm = 3
+};
+enum : OSType {
+    kStringListType = 0x53545223 /* 'STR#' */
+};
 
 // Makes an empty resource file; dupFNErr (through ResError) when the file
 // exists already.

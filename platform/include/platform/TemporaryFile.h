@@ -36,8 +36,8 @@ public:
     bool Create(const std::string& target, const std::string& suffix = "",
                 std::string* why = nullptr);
 
-    int Fd() const { return fd_; }                   // open for reading and writing
-    const std::string& Path() const { return path_; }  // the temporary file
+    int Fd() const { return fd_; }                         // open for reading and writing
+    const std::string& Path() const { return path_; }      // the temporary file
     const std::string& Target() const { return target_; }  // after a target link
     // A name that opens this very file again, for libraries that want a name
     // and open it themselves ("/proc/self/fd/N"); it cannot be redirected.

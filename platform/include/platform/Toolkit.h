@@ -51,10 +51,10 @@ typedef struct EventTypeSpec {
 } EventTypeSpec;
 
 enum : OSType {
-    kEventClassControl = 0x636E746C,  // 'cntl'
-    kEventClassCommand = 0x636D6473,  // 'cmds'
-    kEventClassWindow = 0x77696E64,   // 'wind'
-    kEventClassKeyboard = 0x6B657962, // 'keyb'
+    kEventClassControl = 0x636E746C,   // 'cntl'
+    kEventClassCommand = 0x636D6473,   // 'cmds'
+    kEventClassWindow = 0x77696E64,    // 'wind'
+    kEventClassKeyboard = 0x6B657962,  // 'keyb'
 };
 
 enum : uint32_t {
@@ -71,12 +71,12 @@ enum : uint32_t {
 };
 
 enum : EventParamName {
-    kEventParamDirectObject = 0x2D2D2D2D,  // '----'
-    kEventParamMouseLocation = 0x6D6C6F63, // 'mloc'
-    kEventParamKeyModifiers = 0x6B6D6F64,  // 'kmod'
-    kEventParamControlPart = 0x63707274,   // 'cprt'
-    kEventParamKeyCode = 0x6B636F64,       // 'kcod'
-    kEventParamKeyMacCharCodes = 0x6B636872, // 'kchr'
+    kEventParamDirectObject = 0x2D2D2D2D,     // '----'
+    kEventParamMouseLocation = 0x6D6C6F63,    // 'mloc'
+    kEventParamKeyModifiers = 0x6B6D6F64,     // 'kmod'
+    kEventParamControlPart = 0x63707274,      // 'cprt'
+    kEventParamKeyCode = 0x6B636F64,          // 'kcod'
+    kEventParamKeyMacCharCodes = 0x6B636872,  // 'kchr'
 };
 
 enum : EventParamType {
@@ -142,7 +142,9 @@ typedef struct HICommand {
 #pragma pack(pop)
 static_assert(sizeof(HICommand) == 14, "HICommand is 14 bytes");
 
-enum : uint32_t { kHICommandFromControl = 1u << 2 };
+enum : uint32_t {
+    kHICommandFromControl = 1u << 2
+};
 enum : uint32_t {
     kHICommandOK = 0x6F6B2020,      // 'ok  '
     kHICommandCancel = 0x6E6F7421,  // 'not!'
@@ -160,8 +162,8 @@ uint32_t GetEventKind(EventRef event);
 OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
                            EventParamType* outActualType, ByteCount bufferSize,
                            ByteCount* outActualSize, void* outData);
-OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type,
-                           ByteCount size, const void* data);
+OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, ByteCount size,
+                           const void* data);
 
 EventTargetRef GetWindowEventTarget(WindowRef window);
 EventTargetRef GetControlEventTarget(ControlRef control);
@@ -169,8 +171,7 @@ EventTargetRef GetApplicationEventTarget(void);
 // Handlers run newest first; a handler that returns eventNotHandledErr
 // passes the event on to the next one.
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, ItemCount numTypes,
-                             const EventTypeSpec* list, void* userData,
-                             EventHandlerRef* outRef);
+                             const EventTypeSpec* list, void* userData, EventHandlerRef* outRef);
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 // Runs the rest of the chain from inside a handler.
 OSStatus CallNextEventHandler(EventHandlerCallRef callRef, EventRef event);
@@ -227,7 +228,10 @@ void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 // Where the window lies on the screen (its content; windows here have no
 // frame of their own).
 typedef uint16_t WindowRegionCode;
-enum : WindowRegionCode { kWindowStructureRgn = 32, kWindowContentRgn = 33 };
+enum : WindowRegionCode {
+    kWindowStructureRgn = 32,
+    kWindowContentRgn = 33
+};
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
 
 // No window is wider or taller than this: no screen is, and a port that
@@ -237,8 +241,7 @@ constexpr int kToolkitMaxWindowSide = 16384;
 // Windows made in code (alerts, the colour picker): hidden, no controls;
 // centred over the window that takes input, else over the screen, and kept
 // on the screen.
-WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width,
-                           int16_t height);
+WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width, int16_t height);
 
 // ---- 4. controls ------------------------------------------------------------
 typedef struct ControlID {
@@ -251,8 +254,10 @@ typedef ControlActionProcPtr ControlActionUPP;
 ControlActionUPP NewControlActionUPP(ControlActionProcPtr proc);
 void DisposeControlActionUPP(ControlActionUPP upp);
 
-enum : OSType { kControlEditTextCFStringTag = 0x63667374 /* 'cfst' */,
-                kControlStaticTextTextTag = 0x74657874 /* 'text' */ };
+enum : OSType {
+    kControlEditTextCFStringTag = 0x63667374 /* 'cfst' */,
+    kControlStaticTextTextTag = 0x74657874 /* 'text' */
+};
 enum : ControlPartCode {
     kControlNoPart = 0,
     kControlIndicatorPart = 129,

@@ -12,17 +12,17 @@
 enum : OSErr {
     noErr = 0,
     paramErr = -50,
-    fnfErr = -43,           // file not found
-    dupFNErr = -48,         // file already exists
+    fnfErr = -43,    // file not found
+    dupFNErr = -48,  // file already exists
     ioErr = -36,
     eofErr = -39,
     permErr = -54,
-    dirNFErr = -120,        // directory not found
-    memFullErr = -108,      // out of memory
+    dirNFErr = -120,    // directory not found
+    memFullErr = -108,  // out of memory
     nilHandleErr = -109,
     resNotFound = -192,
-    resFNotFound = -193,    // resource file not found
-    mapReadErr = -199,      // resource map unreadable
+    resFNotFound = -193,  // resource file not found
+    mapReadErr = -199,    // resource map unreadable
     addResFailed = -194,
     rmvResFailed = -196,
     resAttrErr = -198,

@@ -75,9 +75,10 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
             alert->buttons[2] = text(param->otherText);
             alert->buttonCount = 3;
         }
-        alert->defaultButton = param->defaultButton >= 1 && param->defaultButton <= alert->buttonCount
-                                   ? param->defaultButton
-                                   : 1;
+        alert->defaultButton =
+            param->defaultButton >= 1 && param->defaultButton <= alert->buttonCount
+                ? param->defaultButton
+                : 1;
         alert->cancelButton = param->cancelText ? param->cancelButton : 0;
     }
     *outAlert = alert;

@@ -18,8 +18,8 @@ Rect intersect(const Rect& a, const Rect& b) {
     return r;
 }
 
-void copySameSize(const PixMap& src, const PixMap& dst, const Rect& srcRect,
-                  const Rect& dstRect, const Rect& dstVisible) {
+void copySameSize(const PixMap& src, const PixMap& dst, const Rect& srcRect, const Rect& dstRect,
+                  const Rect& dstVisible) {
     const int dh = srcRect.left - dstRect.left;
     const int dv = srcRect.top - dstRect.top;
     // What of the visible destination has a source pixel (in int: moved
@@ -30,7 +30,8 @@ void copySameSize(const PixMap& src, const PixMap& dst, const Rect& srcRect,
     const int bottom = std::min<int>(dstVisible.bottom, src.bounds.bottom - dv);
     // A destination written whole from another image needs no zeros first.
     const Rect& b = dst.bounds;
-    if (left == b.left && right == b.right && top == b.top && bottom == b.bottom && src.port != dst.port)
+    if (left == b.left && right == b.right && top == b.top && bottom == b.bottom &&
+        src.port != dst.port)
         platform::PixelsOverwritten(dst.port);
     else
         platform::ExposePixels(dst.port);
@@ -52,9 +53,9 @@ constexpr int kWeightBits = 8;
 constexpr int kWeightOne = 1 << kWeightBits;
 
 struct Taps {
-    std::vector<int> start;     // per destination pixel: its first tap
-    std::vector<int> count;     // and how many; 0 when no source pixel reaches it
-    std::vector<int> index;     // source pixel of each tap
+    std::vector<int> start;  // per destination pixel: its first tap
+    std::vector<int> count;  // and how many; 0 when no source pixel reaches it
+    std::vector<int> index;  // source pixel of each tap
     std::vector<int32_t> weight;
     int maxCount = 0;
 };

@@ -185,8 +185,8 @@ void PlatformTestFailNewGWorld(int skip, int count, OSErr error) {
 
 extern "C" {
 
-QDErr NewGWorld(GWorldPtr* offscreenGWorld, int16_t pixelDepth, const Rect* boundsRect,
-                CTabHandle, GDHandle, GWorldFlags) {
+QDErr NewGWorld(GWorldPtr* offscreenGWorld, int16_t pixelDepth, const Rect* boundsRect, CTabHandle,
+                GDHandle, GWorldFlags) {
     if (!offscreenGWorld) return paramErr;
     *offscreenGWorld = nullptr;
     if (!boundsRect || (pixelDepth != 32 && pixelDepth != 0)) return paramErr;

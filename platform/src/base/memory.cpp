@@ -63,9 +63,9 @@ Handle allocateHandle(Size byteCount, bool clear) {
         return nullptr;
     }
     auto* block = new (std::nothrow) HandleBlock;
-    void* data = block ? (clear ? std::calloc(1, size_t(byteCount) + 1)
-                                : std::malloc(size_t(byteCount) + 1))
-                       : nullptr;
+    void* data =
+        block ? (clear ? std::calloc(1, size_t(byteCount) + 1) : std::malloc(size_t(byteCount) + 1))
+              : nullptr;
     if (!data) {
         delete block;
         tlMemError = memFullErr;

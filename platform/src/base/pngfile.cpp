@@ -50,7 +50,8 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
         setError(error, path + ": cannot be written (" + why + ")");
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
@@ -62,8 +63,9 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
     auto sink = std::make_unique<Sink>(Sink{temp.Fd()});
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        setError(error, path + ": write failed" +
-                            (sink->error ? std::string(" (") + std::strerror(sink->error) + ")" : ""));
+        setError(error,
+                 path + ": write failed" +
+                     (sink->error ? std::string(" (") + std::strerror(sink->error) + ")" : ""));
         return false;
     }
     png_set_write_fn(png, sink.get(), writeToSink, flushSink);
@@ -71,8 +73,9 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (compression.zlibLevel >= 0) png_set_compression_level(png, compression.zlibLevel);
     if (compression.filter != PNGCompression::Filter::Adaptive)
-        png_set_filter(png, PNG_FILTER_TYPE_BASE,
-                       compression.filter == PNGCompression::Filter::Up ? PNG_FILTER_UP : PNG_FILTER_NONE);
+        png_set_filter(
+            png, PNG_FILTER_TYPE_BASE,
+            compression.filter == PNGCompression::Filter::Up ? PNG_FILTER_UP : PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const auto* src = static_cast<const uint8_t*>(argbPixels) + size_t(y) * size_t(rowBytes);

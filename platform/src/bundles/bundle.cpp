@@ -27,12 +27,12 @@ std::map<std::string, __CFBundle*>& byIdentifier() {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -164,8 +164,8 @@ void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef function
     ::dlerror();
     void* symbol = ::dlsym(bundle->executable, functionName->utf8.c_str());
     if (!symbol)
-        tlLastError = bundle->path + ": the executable exports no function \"" +
-                      functionName->utf8 + "\"";
+        tlLastError =
+            bundle->path + ": the executable exports no function \"" + functionName->utf8 + "\"";
     return symbol;
 }
 
@@ -177,8 +177,7 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
     file += resourceName->utf8;
     if (resourceType && !resourceType->utf8.empty()) file += "." + resourceType->utf8;
     // A name with a path in it could reach outside the bundle.
-    if (resourceName->utf8.find('/') != std::string::npos ||
-        file.find("/../") != std::string::npos)
+    if (resourceName->utf8.find('/') != std::string::npos || file.find("/../") != std::string::npos)
         return nullptr;
     if (!isFile(file) && !isDirectory(file)) return nullptr;
     return PlatformMakeURL(file, isDirectory(file));

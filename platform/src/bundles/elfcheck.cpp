@@ -65,7 +65,7 @@ bool platform::CheckLoadableFile(const std::string& file, std::string& why) {
         why = file + ": cannot be read (" + std::strerror(errno) + ")";
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     Elf64_Ehdr h{};
     const bool statted = ::fstat(fd, &st) == 0;
     const uint64_t size = statted ? uint64_t(st.st_size) : 0;
@@ -75,11 +75,13 @@ bool platform::CheckLoadableFile(const std::string& file, std::string& why) {
         return ok;
     };
     if (!statted || !S_ISREG(st.st_mode)) return done(false, file + ": not a regular file");
-    if (size < sizeof h || !readAt(fd, &h, sizeof h, 0) || std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0)
-        return done(false, file + ": not a shared library (no ELF header)" +
-                               std::string(size < sizeof h ? "; the file is " + std::to_string(size) +
-                                                                 " bytes, too short for one"
-                                                           : ""));
+    if (size < sizeof h || !readAt(fd, &h, sizeof h, 0) ||
+        std::memcmp(h.e_ident, ELFMAG, SELFMAG) != 0)
+        return done(false,
+                    file + ": not a shared library (no ELF header)" +
+                        std::string(size < sizeof h ? "; the file is " + std::to_string(size) +
+                                                          " bytes, too short for one"
+                                                    : ""));
     if (h.e_ident[EI_CLASS] != ELFCLASS64 || h.e_ident[EI_DATA] != kByteOrder ||
         (kMachine != EM_NONE && h.e_machine != kMachine))
         return done(false, file + ": built for another kind of processor");
@@ -96,9 +98,10 @@ bool platform::CheckLoadableFile(const std::string& file, std::string& why) {
         const Elf64_Phdr& s = segments[i];
         if (s.p_type != PT_LOAD && s.p_type != PT_DYNAMIC && s.p_type != PT_INTERP) continue;
         if (!fits(s.p_offset, 1, s.p_filesz, size))
-            return done(false, truncated(file, size, "segment " + std::to_string(i + 1) + " (bytes " +
-                                                         std::to_string(s.p_offset) + " to " +
-                                                         std::to_string(s.p_offset + s.p_filesz) + ")"));
+            return done(false, truncated(file, size,
+                                         "segment " + std::to_string(i + 1) + " (bytes " +
+                                             std::to_string(s.p_offset) + " to " +
+                                             std::to_string(s.p_offset + s.p_filesz) + ")"));
     }
     if (h.e_shoff && !fits(h.e_shoff, h.e_shnum, h.e_shentsize, size))
         return done(false, truncated(file, size, "section table"));

@@ -37,18 +37,26 @@ HYPluginEntryProc HYLoadPluginBundle(const char* bundlePath, char* why, size_t w
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return fail("no plug-in bundle at " + path, why, whySize);
-    CFHolder<CFStringRef> name{CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8)};
-    CFHolder<CFURLRef> url{CFURLCreateWithFileSystemPath(nullptr, name.ref, kCFURLPOSIXPathStyle, true)};
+    CFHolder<CFStringRef> name{
+        CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8)};
+    CFHolder<CFURLRef> url{
+        CFURLCreateWithFileSystemPath(nullptr, name.ref, kCFURLPOSIXPathStyle, true)};
     // The bundle stays registered (and its executable loaded) for the process.
     CFBundleRef bundle = CFBundleCreate(nullptr, url.ref);
-    if (!bundle) return fail("cannot open the plug-in bundle " + path + ": " + CFBundleLastError(), why, whySize);
+    if (!bundle)
+        return fail("cannot open the plug-in bundle " + path + ": " + CFBundleLastError(), why,
+                    whySize);
     if (!CFBundleLoadExecutable(bundle))
-        return fail("cannot load the plug-in bundle " + path + ": " + CFBundleLastError(), why, whySize);
-    CFHolder<CFStringRef> mainName{CFStringCreateWithCString(nullptr, "main", kCFStringEncodingUTF8)};
-    auto entry = reinterpret_cast<HYPluginEntryProc>(CFBundleGetFunctionPointerForName(bundle, mainName.ref));
+        return fail("cannot load the plug-in bundle " + path + ": " + CFBundleLastError(), why,
+                    whySize);
+    CFHolder<CFStringRef> mainName{
+        CFStringCreateWithCString(nullptr, "main", kCFStringEncodingUTF8)};
+    auto entry = reinterpret_cast<HYPluginEntryProc>(
+        CFBundleGetFunctionPointerForName(bundle, mainName.ref));
     if (!entry) {
         const std::string reason = CFBundleLastError();
-        return fail("the plug-in bundle " + path + " has no entry point 'main'" + (reason.empty() ? "" : ": " + reason),
+        return fail("the plug-in bundle " + path + " has no entry point 'main'" +
+                        (reason.empty() ? "" : ": " + reason),
                     why, whySize);
     }
     if (why && whySize > 0) why[0] = '\0';

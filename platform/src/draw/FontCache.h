@@ -10,11 +10,11 @@
 namespace platform::draw {
 
 struct Glyph {
-    int left = 0;     // from the pen to the coverage map's left edge
-    int top = 0;      // from the baseline up to its top edge
-    int width = 0;    // of the coverage map
+    int left = 0;   // from the pen to the coverage map's left edge
+    int top = 0;    // from the baseline up to its top edge
+    int width = 0;  // of the coverage map
     int rows = 0;
-    int advance = 0;  // whole pixels
+    int advance = 0;                // whole pixels
     std::vector<uint8_t> coverage;  // width x rows, 0..255
 };
 

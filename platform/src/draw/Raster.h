@@ -13,7 +13,11 @@
 namespace platform::draw {
 
 // What a transfer mode does to a pixel under the pen.
-enum class Op { Fore, Back, Invert };
+enum class Op {
+    Fore,
+    Back,
+    Invert
+};
 
 // The solid pen paints every pixel of a shape, so the "or" modes paint the
 // foreground colour just as the copy modes do (that is what keeps a white
@@ -22,13 +26,10 @@ enum class Op { Fore, Back, Invert };
 inline Op OpForMode(int16_t mode) {
     switch (mode) {
         case srcXor:
-        case patXor:
-            return Op::Invert;
+        case patXor: return Op::Invert;
         case srcBic:
-        case patBic:
-            return Op::Back;
-        default:
-            return Op::Fore;
+        case patBic: return Op::Back;
+        default: return Op::Fore;
     }
 }
 

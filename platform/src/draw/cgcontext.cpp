@@ -22,14 +22,15 @@ struct Affine {
 
     // This transform applied after `inner`.
     Affine after(const Affine& inner) const {
-        return {a * inner.a + c * inner.b,         b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,         b * inner.c + d * inner.d,
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
                 a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
     }
     bool invert(Affine& out) const {
         const double det = a * d - b * c;
         if (std::fabs(det) < 1e-12) return false;
-        out = {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+        out = {
+            d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
         return true;
     }
     void apply(double x, double y, double& ox, double& oy) const {
@@ -65,9 +66,9 @@ struct CGContext : platform::CFObject {
     std::unique_ptr<uint8_t[]> ownPixels;
     int width = 0, height = 0;
     size_t rowBytes = 0;
-    bool opaque = false;           // alpha skipped: pixels stay opaque
-    CGrafPtr port = nullptr;       // for a context on a port
-    bool ended = false;            // its port context was ended: draws nothing
+    bool opaque = false;      // alpha skipped: pixels stay opaque
+    CGrafPtr port = nullptr;  // for a context on a port
+    bool ended = false;       // its port context was ended: draws nothing
     GState state;
     std::vector<GState> saved;
 
@@ -124,11 +125,11 @@ PixelBox candidatePixels(const CGContext* ctx, const CGRect& r) {
 // of sw x sh units, (0, 0) at its top-left.
 struct Coverage {
     PixelBox box;
-    double u0 = 0, v0 = 0;    // sampling position of the centre of (box.col0, box.row0)
+    double u0 = 0, v0 = 0;      // sampling position of the centre of (box.col0, box.row0)
     double uCol = 0, vCol = 0;  // change per device column
     double uRow = 0, vRow = 0;  // change per device row
     double sw = 0, sh = 0;
-    bool axisAligned = false;   // u depends on the column only, v on the row only
+    bool axisAligned = false;  // u depends on the column only, v on the row only
 };
 
 bool prepareCoverage(const CGContext* ctx, CGRect rect, double sw, double sh, Coverage& c) {
@@ -244,9 +245,9 @@ void CGColorSpaceRelease(CGColorSpaceRef space) {
     if (space && space->refs.fetch_sub(1) == 1) delete space;
 }
 
-CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height,
-                                   size_t bitsPerComponent, size_t bytesPerRow,
-                                   CGColorSpaceRef space, CGBitmapInfo bitmapInfo) {
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space,
+                                   CGBitmapInfo bitmapInfo) {
     const CGBitmapInfo alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
     const CGBitmapInfo order = bitmapInfo & kCGBitmapByteOrderMask;
     if (!space || bitsPerComponent != 8 || width == 0 || height == 0) return nullptr;
@@ -301,8 +302,9 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* contextPtr) {
     ctx->rowBytes = size_t(port->pixMap.rowBytes);
     ctx->port = port;
     const Rect& c = port->clipRect;
-    ctx->state.clip = PixelBox{c.left - b.left, c.top - b.top, c.right - b.left, c.bottom - b.top}
-                          .meet(PixelBox{0, 0, ctx->width, ctx->height});
+    ctx->state.clip =
+        PixelBox{c.left - b.left, c.top - b.top, c.right - b.left, c.bottom - b.top}.meet(
+            PixelBox{0, 0, ctx->width, ctx->height});
     *contextPtr = ctx;
     return noErr;
 }
@@ -354,8 +356,8 @@ void CGContextRotateCTM(CGContextRef ctx, CGFloat angle) {
 CGAffineTransform CGContextGetCTM(CGContextRef ctx) {
     if (!ctx) return CGAffineTransformIdentity;
     const Affine& m = ctx->state.ctm;
-    return CGAffineTransform{CGFloat(m.a), CGFloat(m.b), CGFloat(m.c), CGFloat(m.d), CGFloat(m.tx),
-                             CGFloat(m.ty)};
+    return CGAffineTransform{CGFloat(m.a), CGFloat(m.b),  CGFloat(m.c),
+                             CGFloat(m.d), CGFloat(m.tx), CGFloat(m.ty)};
 }
 
 void CGContextClipToRect(CGContextRef ctx, CGRect rect) {
@@ -402,7 +404,7 @@ void CGContextDrawImage(CGContextRef ctx, CGRect rect, CGImageRef image) {
     Coverage c;
     if (!prepareCoverage(ctx, rect, iw, ih, c)) return;
     const bool opaque = ctx->opaque;
-    auto blend = [pixels, rowBytes, opaque](uint8_t* p, const Tap& tx, const Tap& ty)
+    auto blend = [ pixels, rowBytes, opaque ](uint8_t * p, const Tap& tx, const Tap& ty)
         __attribute__((always_inline)) {
         const uint8_t* r0 = pixels + size_t(ty.i0) * rowBytes;
         const uint8_t* r1 = pixels + size_t(ty.i1) * rowBytes;
@@ -410,7 +412,9 @@ void CGContextDrawImage(CGContextRef ctx, CGRect rect, CGImageRef image) {
         const uint8_t *p01 = r1 + tx.i0 * 4, *p11 = r1 + tx.i1 * 4;
         const unsigned wx = unsigned(tx.w), wy = unsigned(ty.w);
         // Across, then down, each step rounded back to 8 bits.
-        auto mix = [](unsigned a, unsigned b, unsigned w) { return (a * (256 - w) + b * w + 128) >> 8; };
+        auto mix = [](unsigned a, unsigned b, unsigned w) {
+            return (a * (256 - w) + b * w + 128) >> 8;
+        };
         auto at = [&](int i) { return mix(mix(p00[i], p10[i], wx), mix(p01[i], p11[i], wx), wy); };
         const unsigned alpha = at(0);
         if (alpha == 255) {  // the usual case: opaque images
@@ -445,9 +449,8 @@ void CGContextDrawImage(CGContextRef ctx, CGRect rect, CGImageRef image) {
         }
         return;
     }
-    forEachCoveredPixel(ctx, c, [&](uint8_t* p, double su, double sv) {
-        blend(p, tapAt(su, iw), tapAt(sv, ih));
-    });
+    forEachCoveredPixel(
+        ctx, c, [&](uint8_t* p, double su, double sv) { blend(p, tapAt(su, iw), tapAt(sv, ih)); });
 }
 
 }  // extern "C"

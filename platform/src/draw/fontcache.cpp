@@ -50,7 +50,8 @@ public:
         FcConfig* config = FcInitLoadConfigAndFonts();
         for (int face = 0; face < 2; ++face) {
             int index = 0;
-            const std::string path = config ? findFontFile(config, face == 1, &index) : std::string();
+            const std::string path =
+                config ? findFontFile(config, face == 1, &index) : std::string();
             if (path.empty() || FT_New_Face(library_, path.c_str(), index, &faces_[face]) != 0) {
                 faces_[face] = nullptr;
                 if (face == 0)
@@ -177,8 +178,12 @@ std::vector<uint32_t> DecodeText(const unsigned char* text, size_t length) {
     size_t i = 0;
     while (i < length) {
         const unsigned char c = text[i];
-        const int extra = c >= 0xF5 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1
-                                                         : c >= 0x80 ? -1 : 0;
+        const int extra = c >= 0xF5   ? -1
+                          : c >= 0xF0 ? 3
+                          : c >= 0xE0 ? 2
+                          : c >= 0xC2 ? 1
+                          : c >= 0x80 ? -1
+                                      : 0;
         uint32_t code = c;
         bool valid = extra >= 0;
         if (extra > 0) {

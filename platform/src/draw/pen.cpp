@@ -42,7 +42,8 @@ void PenMode(int16_t mode) {
 
 void PenSize(int16_t width, int16_t height) {
     if (OpaqueGrafPort* port = CurrentPort())
-        port->penSize = Point{int16_t(std::max<int16_t>(height, 0)), int16_t(std::max<int16_t>(width, 0))};
+        port->penSize =
+            Point{int16_t(std::max<int16_t>(height, 0)), int16_t(std::max<int16_t>(width, 0))};
 }
 
 // The clip is kept as given; drawing intersects it with the bounds.

@@ -40,7 +40,8 @@ void BlendPixel(const Target& t, int h, int v, const RGBColor& color, unsigned c
     }
     const unsigned keep = 255 - coverage;
     p[0] = uint8_t(coverage + (p[0] * keep + 127) / 255);
-    for (int i = 0; i < 3; ++i) p[i + 1] = uint8_t((src[i] * coverage + p[i + 1] * keep + 127) / 255);
+    for (int i = 0; i < 3; ++i)
+        p[i + 1] = uint8_t((src[i] * coverage + p[i + 1] * keep + 127) / 255);
 }
 
 }  // namespace platform::draw

@@ -56,8 +56,10 @@ void draw(const unsigned char* bytes, size_t length) {
     const int advance = layOut(currentStyle(), bytes, length, [&](const Glyph& g, int offset) {
         if (!visible) return;
         const int x0 = penH + offset + g.left, y0 = baseline - g.top;
-        const int yStart = std::max(y0, int(t.area.top)), yEnd = std::min(y0 + g.rows, int(t.area.bottom));
-        const int xStart = std::max(x0, int(t.area.left)), xEnd = std::min(x0 + g.width, int(t.area.right));
+        const int yStart = std::max(y0, int(t.area.top)),
+                  yEnd = std::min(y0 + g.rows, int(t.area.bottom));
+        const int xStart = std::max(x0, int(t.area.left)),
+                  xEnd = std::min(x0 + g.width, int(t.area.right));
         for (int y = yStart; y < yEnd; ++y) {
             const uint8_t* row = g.coverage.data() + size_t(y - y0) * size_t(g.width);
             for (int x = xStart; x < xEnd; ++x) BlendPixel(t, x, y, port->foreColor, row[x - x0]);
@@ -72,7 +74,8 @@ extern "C" {
 
 // 0 means the default size.
 void TextSize(int16_t size) {
-    if (OpaqueGrafPort* port = platform::CurrentPort()) port->textSize = size > 0 ? size : kDefaultTextSize;
+    if (OpaqueGrafPort* port = platform::CurrentPort())
+        port->textSize = size > 0 ? size : kDefaultTextSize;
 }
 
 void TextFace(int16_t face) {

@@ -21,7 +21,7 @@ std::vector<std::string>& directories() {
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -34,7 +34,6 @@ int32_t directoryID(const std::string& path) {
     dirs.push_back(path);
     return kFirstDirID + int32_t(dirs.size() - 1);
 }
-
 
 bool validName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -49,7 +48,7 @@ OSErr fillSpec(int32_t dirID, const std::string& name, FSSpec* spec) {
     spec->parID = dirID;
     spec->name[0] = uint8_t(name.size());
     name.copy(reinterpret_cast<char*>(spec->name + 1), name.size());
-    struct stat st{};
+    struct stat st {};
     if (::stat((dir + "/" + name).c_str(), &st) != 0) return fnfErr;
     return noErr;
 }
@@ -103,8 +102,8 @@ OSErr FSPathMakeFSSpec(const std::string& path, FSSpec* spec) {
 
 extern "C" {
 
-OSErr FindFolder(int16_t vRefNum, OSType folderType, Boolean createFolder,
-                 int16_t* foundVRefNum, int32_t* foundDirID) {
+OSErr FindFolder(int16_t vRefNum, OSType folderType, Boolean createFolder, int16_t* foundVRefNum,
+                 int32_t* foundDirID) {
     if (!foundVRefNum || !foundDirID) return paramErr;
     if (vRefNum != kOnSystemDisk || folderType != kPreferencesFolderType) return fnfErr;
     if (createFolder) return paramErr;  // folders are never made on a caller's behalf

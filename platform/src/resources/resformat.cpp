@@ -138,7 +138,8 @@ bool SerializeResourceFile(const ResourceFileContents& contents, std::vector<uin
         bytes.insert(bytes.end(), r.name.begin(), r.name.end());
     }
     const uint32_t indexOffset = uint32_t(bytes.size());
-    for (int shift = 0; shift < 32; shift += 8) bytes[20 + shift / 8] = uint8_t(indexOffset >> shift);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes[20 + shift / 8] = uint8_t(indexOffset >> shift);
     for (size_t i = 0; i < contents.resources.size(); ++i) {
         const auto& r = contents.resources[i];
         put32(bytes, r.type);
@@ -196,8 +197,10 @@ std::string FourCCText(OSType type) {
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8) {
         const uint8_t c = uint8_t(type >> shift);
-        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'') text += char(c);
-        else appendEscaped(text, c);
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '\'')
+            text += char(c);
+        else
+            appendEscaped(text, c);
     }
     return text;
 }
@@ -219,14 +222,16 @@ std::string PrintableText(const std::string& in, bool keepUTF8) {
             if (i + k >= in.size() || (uint8_t(in[i + k]) & 0xC0) != 0x80) n = 0;
         if (n == 3) {
             const auto b1 = uint8_t(in[i + 1]);
-            if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0)) n = 0;  // overlong, surrogate
+            if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0))
+                n = 0;  // overlong, surrogate
         }
         if (n == 4) {
             const auto b1 = uint8_t(in[i + 1]);
             if ((b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 >= 0x90)) n = 0;
         }
         // C0 and C1 control characters and DEL drive terminals too.
-        const bool control = (n == 1 && (b < 0x20 || b == 0x7F)) || (n == 2 && b == 0xC2 && uint8_t(in[i + 1]) < 0xA0);
+        const bool control = (n == 1 && (b < 0x20 || b == 0x7F)) ||
+                             (n == 2 && b == 0xC2 && uint8_t(in[i + 1]) < 0xA0);
         if (n == 0 || control) {
             for (size_t k = 0; k < (control ? n : 1); ++k) appendEscaped(text, uint8_t(in[i + k]));
             i += control ? n : 1;

@@ -181,7 +181,7 @@ void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, Scrip
         setError(spec ? dirNFErr : paramErr);
         return;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         setError(dupFNErr);
         return;
@@ -208,7 +208,7 @@ int16_t FSpOpenResFile(const FSSpec* spec, SInt8 permission) {
             return f.refNum;
         }
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         setError(fnfErr);
         return -1;
@@ -278,7 +278,8 @@ void UpdateResFile(int16_t refNum) {
 void CloseResFile(int16_t refNum) {
     std::lock_guard g(gLock);
     auto& c = chain();
-    auto it = std::find_if(c.begin(), c.end(), [&](const OpenFile& f) { return f.refNum == refNum; });
+    auto it =
+        std::find_if(c.begin(), c.end(), [&](const OpenFile& f) { return f.refNum == refNum; });
     if (it == c.end()) {
         setError(resFNotFound);
         return;
@@ -307,7 +308,8 @@ Handle Get1Resource(ResType theType, int16_t theID) {
 Handle GetResource(ResType theType, int16_t theID) {
     std::lock_guard g(gLock);
     auto& c = chain();
-    auto cur = std::find_if(c.rbegin(), c.rend(), [](const OpenFile& f) { return f.refNum == gCurrent; });
+    auto cur =
+        std::find_if(c.rbegin(), c.rend(), [](const OpenFile& f) { return f.refNum == gCurrent; });
     for (auto it = cur; it != c.rend(); ++it) {
         if (Resource* r = findResource(*it, theType, theID)) {
             setError(noErr);
@@ -395,8 +397,8 @@ void GetIndString(Str255 theString, int16_t strListID, int16_t index) {
     std::lock_guard g(gLock);
     Handle h = GetResource(kStringListType, strListID);
     if (!h || index < 1) return;
-    const auto entries = platform::ParseStringList(reinterpret_cast<const uint8_t*>(*h),
-                                                   size_t(GetHandleSize(h)));
+    const auto entries =
+        platform::ParseStringList(reinterpret_cast<const uint8_t*>(*h), size_t(GetHandleSize(h)));
     if (size_t(index) > entries.size()) {
         setError(resNotFound);
         return;

@@ -119,7 +119,7 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
 bool TemporaryFile::Create(const std::string& target, const std::string& suffix, std::string* why) {
     Discard();
     target_ = target;
-    struct stat linkStat{};
+    struct stat linkStat {};
     if (::lstat(target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
         if (char* real = ::realpath(target.c_str(), nullptr)) {
             target_ = real;
@@ -136,8 +136,8 @@ bool TemporaryFile::Create(const std::string& target, const std::string& suffix,
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string candidate = dir + "/." + base + ".tmp-" + randomToken() + suffix;
         callProbe(candidate);
-        const int fd = ::open(candidate.c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             fd_ = fd;
             path_ = std::move(candidate);
@@ -156,7 +156,7 @@ std::string TemporaryFile::ReopenPath() const {
 bool TemporaryFile::Commit(std::string* why) {
     if (fd_ < 0) return fail(why, target_.empty() ? "no temporary file" : target_, EBADF);
     // A replaced file keeps its permissions; a new one gets the usual ones.
-    struct stat st{};
+    struct stat st {};
     const mode_t mode = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)
                             ? (st.st_mode & 07777)
                             : (0666 & ~currentUmask());

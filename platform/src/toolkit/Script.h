@@ -12,24 +12,40 @@ namespace toolkit {
 
 struct ScriptStep {
     enum Kind {
-        kDown, kDrag, kUp, kClick,                   // at a location of the input window
-        kDownControl, kMoveControl, kUpControl,      // at a place of a control
-        kClickControl, kDragToValue, kDragControl,   // whole gestures on a control
-        kChoose, kKey, kCommand, kClose, kAlertAnswer,
-        kScreenshot, kWait,
-        kExpectWindow, kExpectValue, kExpectText, kExpectVisible, kExpectActive,
+        kDown,
+        kDrag,
+        kUp,
+        kClick,  // at a location of the input window
+        kDownControl,
+        kMoveControl,
+        kUpControl,  // at a place of a control
+        kClickControl,
+        kDragToValue,
+        kDragControl,  // whole gestures on a control
+        kChoose,
+        kKey,
+        kCommand,
+        kClose,
+        kAlertAnswer,
+        kScreenshot,
+        kWait,
+        kExpectWindow,
+        kExpectValue,
+        kExpectText,
+        kExpectVisible,
+        kExpectActive,
     } kind;
     int line = 0;
-    Point where{0, 0};       // the location, in the window or (with a control) in the control
-    Point from{0, 0};        // drag-control: where the button goes down, in the control
-    bool at = false;         // a control step names its place (else: the control's centre)
+    Point where{0, 0};  // the location, in the window or (with a control) in the control
+    Point from{0, 0};   // drag-control: where the button goes down, in the control
+    bool at = false;    // a control step names its place (else: the control's centre)
     ControlID control{0, 0};
     uint32_t modifiers = 0;
-    int steps = 1;           // mouse moves of a drag
-    int32_t value = 0;       // a slider's value, an item, an alert button, a key code, yes (1) / no (0)
+    int steps = 1;      // mouse moves of a drag
+    int32_t value = 0;  // a slider's value, an item, an alert button, a key code, yes (1) / no (0)
     OSType command = 0;
-    std::string name;        // screenshot file, window expected, expected text, a choice's item
-    std::string window;      // screenshot: which window (empty: the input window)
+    std::string name;    // screenshot file, window expected, expected text, a choice's item
+    std::string window;  // screenshot: which window (empty: the input window)
     int milliseconds = 0;
 };
 
@@ -59,7 +75,7 @@ private:
     void moves(Point to, int steps, uint32_t modifiers);
 
     std::deque<ScriptStep> steps_;
-    std::deque<ToolkitInput> pending_;  // events of a step not yet given out
+    std::deque<ToolkitInput> pending_;                     // events of a step not yet given out
     std::deque<std::pair<int, DialogItemIndex>> answers_;  // alert-answer: line, button
     std::string dir_, name_;
     Point last_{0, 0};

@@ -58,7 +58,7 @@ struct ControlFields {
     OSType command = 0;
     Rect bounds{};
     int32_t minimum = 0, maximum = 0, value = 0;
-    std::string text;  // Mac Roman
+    std::string text;                // Mac Roman
     std::vector<std::string> items;  // a choice's options (Mac Roman)
     bool visible = true;
     bool isDefault = false;  // the default push button
@@ -80,14 +80,22 @@ struct OpaqueWindowPtr {
     std::vector<std::unique_ptr<OpaqueControlRef>> controls;
     OpaqueEventTargetRef target;
     bool visible = false;
-    bool dirty = true;     // drawn since last shown
+    bool dirty = true;  // drawn since last shown
     void* backendData = nullptr;
 };
 
 // One input event from a backend. Locations are local to `window`, or to
 // the innermost modal window when `window` is nil.
 struct ToolkitInput {
-    enum Kind { kMouseDown, kMouseUp, kMouseDrag, kMouseMove, kKey, kCommand, kClose } kind = kMouseMove;
+    enum Kind {
+        kMouseDown,
+        kMouseUp,
+        kMouseDrag,
+        kMouseMove,
+        kKey,
+        kCommand,
+        kClose
+    } kind = kMouseMove;
     OpaqueWindowPtr* window = nullptr;
     Point where{0, 0};
     uint32_t modifiers = 0;
@@ -123,7 +131,7 @@ inline constexpr RGBColor kWindowGround{0xECEC, 0xECEC, 0xECEC};
 // ---- state shared by the toolkit's modules ----
 ToolkitBackend& Backend();
 void SetBackend(const ToolkitBackend& backend);
-const ToolkitBackend& HeadlessBackend();  // with no script
+const ToolkitBackend& HeadlessBackend();   // with no script
 std::vector<OpaqueWindowPtr*>& Windows();  // front first
 OpaqueWindowPtr* FrontWindow();
 OpaqueWindowPtr* InnermostModalWindow();  // nil when no modal loop runs
@@ -144,8 +152,7 @@ std::string Printable(const std::string& bytes);
 // Runs `work` now, or when the handler chains that are running have returned.
 void WhenNoHandlerRuns(std::function<void()> work);
 EventRef NewEvent(OSType cls, uint32_t kind);
-void SetParam(EventRef e, EventParamName name, EventParamType type, const void* data,
-              size_t size);
+void SetParam(EventRef e, EventParamName name, EventParamType type, const void* data, size_t size);
 // Sends a control event through the control's handlers and its class.
 OSStatus SendControlEvent(OpaqueControlRef* control, EventRef event);
 // Builds and sends a command event to the window (from a control's hit).

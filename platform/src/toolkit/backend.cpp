@@ -16,8 +16,9 @@
 namespace {
 
 // The SDL2 backend (backend_sdl.cpp), a module beside this library.
-using StartSDLBackend = bool (*)(const std::deque<toolkit::ScriptStep>* script, const std::string& screenshotDir,
-                                 const std::string& scriptName, ToolkitBackend* out, std::string* error);
+using StartSDLBackend = bool (*)(const std::deque<toolkit::ScriptStep>* script,
+                                 const std::string& screenshotDir, const std::string& scriptName,
+                                 ToolkitBackend* out, std::string* error);
 
 StartSDLBackend sdlBackend(std::string* error) {
     static std::once_flag once;
@@ -34,7 +35,8 @@ StartSDLBackend sdlBackend(std::string* error) {
         void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
-            failure = std::string("cannot load the window backend: ") + (why ? why : module.c_str());
+            failure =
+                std::string("cannot load the window backend: ") + (why ? why : module.c_str());
             return;
         }
         start = reinterpret_cast<StartSDLBackend>(dlsym(handle, "ZorStartSDLBackend"));
@@ -55,14 +57,17 @@ void headlessShutdown() {
 
 // Alerts go to standard error and are answered as the script says.
 const ToolkitBackend kHeadless = {
-    "headless", nullptr, nullptr, nullptr, nullptr, headlessNext, headlessShutdown, toolkit::PresentScriptedAlert,
-    nullptr, nullptr,
+    "headless", nullptr,      nullptr,          nullptr,
+    nullptr,    headlessNext, headlessShutdown, toolkit::PresentScriptedAlert,
+    nullptr,    nullptr,
 };
 
 ToolkitBackend gBackend = kHeadless;
 
 // What messages call the script: its file, or "script" for a text.
-std::string scriptName(const ToolkitBackendOptions& o) { return o.scriptPath.empty() ? "script" : o.scriptPath; }
+std::string scriptName(const ToolkitBackendOptions& o) {
+    return o.scriptPath.empty() ? "script" : o.scriptPath;
+}
 
 bool readScript(const ToolkitBackendOptions& o, std::deque<toolkit::ScriptStep>* steps,
                 std::string* error) {
@@ -95,7 +100,8 @@ const ToolkitBackend& HeadlessBackend() { return kHeadless; }
 bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* error) {
     std::string why;
     std::deque<toolkit::ScriptStep> steps;
-    if (options.ui != "headless" && options.ui != "window") why = "unknown backend \"" + options.ui + "\" (headless or window)";
+    if (options.ui != "headless" && options.ui != "window")
+        why = "unknown backend \"" + options.ui + "\" (headless or window)";
     if (why.empty()) readScript(options, &steps, &why);
     if (!why.empty()) {
         if (error) *error = why;
@@ -106,7 +112,8 @@ bool StartToolkitBackend(const ToolkitBackendOptions& options, std::string* erro
     if (options.ui == "window") {
         const bool scripted = !options.scriptPath.empty() || !options.scriptText.empty();
         const StartSDLBackend start = sdlBackend(&why);
-        if (!start || !start(scripted ? &steps : nullptr, options.screenshotDir, scriptName(options), &next, &why)) {
+        if (!start || !start(scripted ? &steps : nullptr, options.screenshotDir,
+                             scriptName(options), &next, &why)) {
             if (error) *error = why;
             return false;
         }

@@ -43,7 +43,9 @@ void present(OpaqueWindowPtr* w) {
     // A window manager may have made the window larger than its port: what
     // lies beyond is the window's ground, not whatever the new surface held.
     if (screen->w > src->w || screen->h > src->h)
-        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, kWindowGround.red >> 8, kWindowGround.green >> 8, kWindowGround.blue >> 8));
+        SDL_FillRect(screen, nullptr,
+                     SDL_MapRGB(screen->format, kWindowGround.red >> 8, kWindowGround.green >> 8,
+                                kWindowGround.blue >> 8));
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);  // the port's alpha bytes mean nothing here
     SDL_BlitSurface(src, nullptr, screen, nullptr);
     SDL_FreeSurface(src);
@@ -86,10 +88,12 @@ const struct {
     SDL_Keycode sdl;
     uint32_t key;
 } kKeys[] = {
-    {SDLK_RETURN, kToolkitKeyReturn}, {SDLK_KP_ENTER, kToolkitKeyEnter}, {SDLK_ESCAPE, kToolkitKeyEscape},
-    {SDLK_TAB, kToolkitKeyTab},       {SDLK_SPACE, kToolkitKeySpace},    {SDLK_BACKSPACE, kToolkitKeyBackspace},
-    {SDLK_DELETE, kToolkitKeyDelete}, {SDLK_LEFT, kToolkitKeyLeft},      {SDLK_RIGHT, kToolkitKeyRight},
-    {SDLK_UP, kToolkitKeyUp},         {SDLK_DOWN, kToolkitKeyDown},
+    {SDLK_RETURN, kToolkitKeyReturn}, {SDLK_KP_ENTER, kToolkitKeyEnter},
+    {SDLK_ESCAPE, kToolkitKeyEscape}, {SDLK_TAB, kToolkitKeyTab},
+    {SDLK_SPACE, kToolkitKeySpace},   {SDLK_BACKSPACE, kToolkitKeyBackspace},
+    {SDLK_DELETE, kToolkitKeyDelete}, {SDLK_LEFT, kToolkitKeyLeft},
+    {SDLK_RIGHT, kToolkitKeyRight},   {SDLK_UP, kToolkitKeyUp},
+    {SDLK_DOWN, kToolkitKeyDown},
 };
 
 uint32_t modifiersOf(uint16_t m) {
@@ -159,9 +163,7 @@ bool keyInput(const SDL_KeyboardEvent& key, ToolkitInput* out) {
 bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
     out->modifiers = modifiersOf(uint16_t(SDL_GetModState()));
     switch (e.type) {
-        case SDL_QUIT:
-            out->kind = ToolkitInput::kClose;
-            return true;
+        case SDL_QUIT: out->kind = ToolkitInput::kClose; return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 out->kind = ToolkitInput::kClose;
@@ -172,13 +174,16 @@ bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
             // they put it, so what opens over it next opens there.
             if (e.window.event == SDL_WINDOWEVENT_MOVED) {
                 if (OpaqueWindowPtr* w = windowOf(e.window.windowID)) {
-                    const int width = w->bounds.right - w->bounds.left, height = w->bounds.bottom - w->bounds.top;
-                    w->bounds = Rect{int16_t(e.window.data2), int16_t(e.window.data1), int16_t(e.window.data2 + height),
-                                     int16_t(e.window.data1 + width)};
+                    const int width = w->bounds.right - w->bounds.left,
+                              height = w->bounds.bottom - w->bounds.top;
+                    w->bounds =
+                        Rect{int16_t(e.window.data2), int16_t(e.window.data1),
+                             int16_t(e.window.data2 + height), int16_t(e.window.data1 + width)};
                 }
                 return false;
             }
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 if (OpaqueWindowPtr* w = windowOf(e.window.windowID)) present(w);
             }
             return false;
@@ -196,11 +201,8 @@ bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
             out->window = windowOf(e.motion.windowID);
             out->where = Point{int16_t(e.motion.y), int16_t(e.motion.x)};
             return out->window != nullptr && out->kind == ToolkitInput::kMouseDrag;
-        case SDL_KEYDOWN:
-            return keyInput(e.key, out);
-        default:
-            (void)why;
-            return false;
+        case SDL_KEYDOWN: return keyInput(e.key, out);
+        default: (void)why; return false;
     }
 }
 
@@ -230,7 +232,8 @@ bool next(ToolkitInput* out, std::string* why) {
         if (gSDL->scripted) {
             ToolkitInput in;
             if (!gSDL->script.Next(&in, why)) return false;
-            const bool viaSDL = in.kind != ToolkitInput::kCommand && in.kind != ToolkitInput::kClose;
+            const bool viaSDL =
+                in.kind != ToolkitInput::kCommand && in.kind != ToolkitInput::kClose;
             if (!viaSDL || !pushScripted(in)) {
                 *out = in;
                 return true;
@@ -258,7 +261,8 @@ bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error)
         height != w->port->pixMap.bounds.bottom - w->port->pixMap.bounds.top)
         present(w);
     SDL_Surface* screen = SDL_GetWindowSurface(it->second);
-    SDL_Surface* argb = screen ? SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB32, 0) : nullptr;
+    SDL_Surface* argb =
+        screen ? SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB32, 0) : nullptr;
     if (!argb) {
         if (error) *error = std::string("cannot read the window back: ") + SDL_GetError();
         return false;
@@ -309,7 +313,9 @@ std::string noDisplayOpened() {
            "): run it in a desktop session or under xvfb-run, or use --ui headless";
 }
 
-bool isBlind(const std::string& driver) { return driver == "offscreen" || driver == "dummy" || driver == "evdev"; }
+bool isBlind(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
 
 // Starts SDL's video on the display; `driver` says which driver it took.
 bool openDisplay(const char* asked, std::string* driver, std::string* error) {
@@ -334,8 +340,9 @@ bool openDisplay(const char* asked, std::string* driver, std::string* error) {
         const bool missed = started != 0 || (isBlind(*driver) && !(asked && *driver == asked));
         if (!missed || !displaySet || attempt == 6) {
             if (started == 0) return true;
-            *error =
-                displaySet && !asked ? noDisplayOpened() : std::string("cannot open the display: ") + SDL_GetError();
+            *error = displaySet && !asked
+                         ? noDisplayOpened()
+                         : std::string("cannot open the display: ") + SDL_GetError();
             SDL_Quit();
             return false;
         }
@@ -349,15 +356,18 @@ bool openDisplay(const char* asked, std::string* driver, std::string* error) {
 }  // namespace toolkit
 
 // The module's one entry point, looked up by name (backend.cpp).
-extern "C" bool ZorStartSDLBackend(const std::deque<toolkit::ScriptStep>* script, const std::string& screenshotDir,
-                                   const std::string& scriptName, ToolkitBackend* out, std::string* error) {
+extern "C" bool ZorStartSDLBackend(const std::deque<toolkit::ScriptStep>* script,
+                                   const std::string& screenshotDir, const std::string& scriptName,
+                                   ToolkitBackend* out, std::string* error) {
     using namespace toolkit;
     // Ctrl-C in the terminal ends the host as it always does.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (!asked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-        *error = "no display to open windows on (DISPLAY and WAYLAND_DISPLAY are not set): run it in a desktop "
-                 "session or under xvfb-run, or use --ui headless";
+        *error =
+            "no display to open windows on (DISPLAY and WAYLAND_DISPLAY are not set): run it in a "
+            "desktop "
+            "session or under xvfb-run, or use --ui headless";
         return false;
     }
     std::string driver;
@@ -368,8 +378,10 @@ extern "C" bool ZorStartSDLBackend(const std::deque<toolkit::ScriptStep>* script
     if (isBlind(driver)) {
         const bool chosen = asked && driver == asked;
         if (!chosen || !script) {
-            *error = chosen ? "the \"" + driver + "\" video driver shows no window: give a --script, or use a display"
-                            : noDisplayOpened();
+            *error = chosen
+                         ? "the \"" + driver +
+                               "\" video driver shows no window: give a --script, or use a display"
+                         : noDisplayOpened();
             SDL_Quit();
             return false;
         }
@@ -382,7 +394,9 @@ extern "C" bool ZorStartSDLBackend(const std::deque<toolkit::ScriptStep>* script
     }
     // A script answers its alerts as it does headless, so its next steps
     // go where they would go there; a person gets alert windows.
-    *out = ToolkitBackend{"window", shown, hidden, disposed, present, next, shutdown,
-                          script ? PresentScriptedAlert : PresentAlertInWindow, screenshot, screenSize};
+    *out = ToolkitBackend{
+        "window",   shown,     hidden,   disposed,
+        present,    next,      shutdown, script ? PresentScriptedAlert : PresentAlertInWindow,
+        screenshot, screenSize};
     return true;
 }

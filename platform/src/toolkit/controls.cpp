@@ -62,10 +62,9 @@ std::shared_ptr<OpaqueToolboxObjectClassRef> FindClass(const std::string& id) {
 
 extern "C" {
 
-OSStatus RegisterToolboxObjectClass(CFStringRef classID, ToolboxObjectClassRef,
-                                    ItemCount numEvents, const EventTypeSpec* eventList,
-                                    EventHandlerUPP handler, void* userData,
-                                    ToolboxObjectClassRef* outClass) {
+OSStatus RegisterToolboxObjectClass(CFStringRef classID, ToolboxObjectClassRef, ItemCount numEvents,
+                                    const EventTypeSpec* eventList, EventHandlerUPP handler,
+                                    void* userData, ToolboxObjectClassRef* outClass) {
     if (!classID || !handler || (numEvents && !eventList)) return paramErr;
     if (gClasses.count(classID->utf8)) return hiObjectClassExistsErr;
     auto cls = std::make_shared<OpaqueToolboxObjectClassRef>();

@@ -63,16 +63,16 @@ void frame(const Rect& r, const RGBColor& color) {
 
 // Controls keep Mac Roman text; the text layer draws UTF-8.
 void text(const std::string& macRoman, int h, int v, const RGBColor& color) {
-    const std::string s = platform::MacRomanToUtf8(reinterpret_cast<const unsigned char*>(macRoman.data()),
-                                                   macRoman.size());
+    const std::string s = platform::MacRomanToUtf8(
+        reinterpret_cast<const unsigned char*>(macRoman.data()), macRoman.size());
     RGBForeColor(&color);
     MoveTo(int16_t(h), int16_t(v));
     DrawText(s.data(), 0, int16_t(std::min<size_t>(s.size(), 32767)));
 }
 
 int width(const std::string& macRoman) {
-    const std::string s = platform::MacRomanToUtf8(reinterpret_cast<const unsigned char*>(macRoman.data()),
-                                                   macRoman.size());
+    const std::string s = platform::MacRomanToUtf8(
+        reinterpret_cast<const unsigned char*>(macRoman.data()), macRoman.size());
     return TextWidth(s.data(), 0, int16_t(std::min<size_t>(s.size(), 32767)));
 }
 
@@ -184,7 +184,8 @@ void drawCheckBox(const OpaqueControlRef* c) {
 }
 
 int choiceItemWidth(const OpaqueControlRef* c) {
-    return std::max<int>(1, (c->bounds.right - c->bounds.left) / std::max<size_t>(1, c->items.size()));
+    return std::max<int>(1,
+                         (c->bounds.right - c->bounds.left) / std::max<size_t>(1, c->items.size()));
 }
 
 void drawChoice(const OpaqueControlRef* c) {
@@ -270,7 +271,9 @@ bool SliderPlaceOf(const OpaqueControlRef* c, int32_t value, int16_t* h) {
     const int r = kSliderThumb / 2;
     const int span = std::max(1, c->bounds.right - c->bounds.left - 2 * r);
     const int64_t range = int64_t(c->maximum) - c->minimum;
-    const int guess = c->bounds.left + r + int(range > 0 ? ((int64_t(value) - c->minimum) * span + range / 2) / range : 0);
+    const int guess =
+        c->bounds.left + r +
+        int(range > 0 ? ((int64_t(value) - c->minimum) * span + range / 2) / range : 0);
     // The nearest place that rounds to the value, looking out from the guess.
     for (int d = 0; d <= span; ++d)
         for (int place : {guess - d, guess + d})

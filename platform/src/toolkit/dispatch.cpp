@@ -74,7 +74,7 @@ ControlPartCode defaultTrack(OpaqueControlRef* c, ControlPartCode part, Point wh
             continue;
         }
         const bool nowInside = c->kind == kToolkitChoice ? toolkit::ChoiceItemAt(c, pt) == part
-                                                          : PtInRect(pt, &c->bounds);
+                                                         : PtInRect(pt, &c->bounds);
         if (nowInside != inside) {
             inside = nowInside;
             HiliteControl(c, inside ? part : 0);
@@ -154,12 +154,18 @@ void mouseDown(OpaqueWindowPtr* w, Point where, uint32_t modifiers) {
 // press the default button and Escape cancels.
 void keyDown(OpaqueWindowPtr* w, uint32_t key, uint32_t modifiers) {
     EventRef e = toolkit::NewEvent(kEventClassKeyboard, kEventRawKeyDown);
-    const char character = key == kToolkitKeyReturn ? '\r' : key == kToolkitKeyEnter ? '\x03'
-                         : key == kToolkitKeyEscape ? '\x1B' : key == kToolkitKeyTab ? '\t'
-                         : key == kToolkitKeySpace ? ' ' : key == kToolkitKeyBackspace ? '\b'
-                         : key == kToolkitKeyDelete ? '\x7F' : key == kToolkitKeyLeft ? '\x1C'
-                         : key == kToolkitKeyRight ? '\x1D' : key == kToolkitKeyUp ? '\x1E'
-                         : key == kToolkitKeyDown ? '\x1F' : '\0';
+    const char character = key == kToolkitKeyReturn      ? '\r'
+                           : key == kToolkitKeyEnter     ? '\x03'
+                           : key == kToolkitKeyEscape    ? '\x1B'
+                           : key == kToolkitKeyTab       ? '\t'
+                           : key == kToolkitKeySpace     ? ' '
+                           : key == kToolkitKeyBackspace ? '\b'
+                           : key == kToolkitKeyDelete    ? '\x7F'
+                           : key == kToolkitKeyLeft      ? '\x1C'
+                           : key == kToolkitKeyRight     ? '\x1D'
+                           : key == kToolkitKeyUp        ? '\x1E'
+                           : key == kToolkitKeyDown      ? '\x1F'
+                                                         : '\0';
     toolkit::SetParam(e, kEventParamKeyCode, typeUInt32, &key, sizeof key);
     toolkit::SetParam(e, kEventParamKeyMacCharCodes, typeChar, &character, 1);
     toolkit::SetParam(e, kEventParamKeyModifiers, typeUInt32, &modifiers, sizeof modifiers);
@@ -172,7 +178,8 @@ void keyDown(OpaqueWindowPtr* w, uint32_t key, uint32_t modifiers) {
     }
     if (key != kToolkitKeyReturn && key != kToolkitKeyEnter) return;
     for (auto& c : w->controls)
-        if (c->isDefault && c->visible && c->hilite != kControlInactivePart && c->hilite != kControlDisabledPart) {
+        if (c->isDefault && c->visible && c->hilite != kControlInactivePart &&
+            c->hilite != kControlDisabledPart) {
             pressControl(c.get(), kControlButtonPart, modifiers);
             return;
         }
@@ -182,9 +189,7 @@ void keyDown(OpaqueWindowPtr* w, uint32_t key, uint32_t modifiers) {
 
 namespace toolkit {
 
-OpaqueWindowPtr* InnermostModalWindow() {
-    return gLoops.empty() ? nullptr : gLoops.back().window;
-}
+OpaqueWindowPtr* InnermostModalWindow() { return gLoops.empty() ? nullptr : gLoops.back().window; }
 
 void PresentDirtyWindows() {
     for (OpaqueWindowPtr* w : Windows())

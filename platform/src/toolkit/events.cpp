@@ -85,8 +85,7 @@ EventRef NewEvent(OSType cls, uint32_t kind) {
     return e;
 }
 
-void SetParam(EventRef e, EventParamName name, EventParamType type, const void* data,
-              size_t size) {
+void SetParam(EventRef e, EventParamName name, EventParamType type, const void* data, size_t size) {
     EventParam& p = e->params[name];
     p.type = type;
     p.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
@@ -156,24 +155,21 @@ OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType d
     return noErr;
 }
 
-OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type,
-                           ByteCount size, const void* data) {
+OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, ByteCount size,
+                           const void* data) {
     if (!event || (size && !data)) return paramErr;
     toolkit::SetParam(event, name, type, data, size);
     return noErr;
 }
 
-EventTargetRef GetWindowEventTarget(WindowRef window) {
-    return window ? &window->target : nullptr;
-}
+EventTargetRef GetWindowEventTarget(WindowRef window) { return window ? &window->target : nullptr; }
 EventTargetRef GetControlEventTarget(ControlRef control) {
     return control ? &control->target : nullptr;
 }
 EventTargetRef GetApplicationEventTarget(void) { return &gApplicationTarget; }
 
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, ItemCount numTypes,
-                             const EventTypeSpec* list, void* userData,
-                             EventHandlerRef* outRef) {
+                             const EventTypeSpec* list, void* userData, EventHandlerRef* outRef) {
     if (!target || !handler || (numTypes && !list)) return paramErr;
     auto h = std::make_unique<OpaqueEventHandlerRef>();
     h->target = target;
@@ -190,7 +186,8 @@ OSStatus RemoveEventHandler(EventHandlerRef handler) {
     handler->proc = nullptr;
     toolkit::WhenNoHandlerRuns([handler] {
         auto& hs = handler->target->handlers;
-        const auto it = std::find_if(hs.begin(), hs.end(), [&](const auto& p) { return p.get() == handler; });
+        const auto it =
+            std::find_if(hs.begin(), hs.end(), [&](const auto& p) { return p.get() == handler; });
         if (it != hs.end()) hs.erase(it);
     });
     return noErr;

@@ -1,9 +1,9 @@
 // launch.cpp - opening a document with the desktop's opener, started
 // directly (fork and exec, no shell), so a path is only ever a path.
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>

@@ -50,8 +50,8 @@ const struct {
     const char* name;
     ToolkitControlKind kind;
 } kKinds[] = {
-    {"button", kToolkitPushButton}, {"slider", kToolkitSlider},   {"text", kToolkitStaticText},
-    {"checkbox", kToolkitCheckBox}, {"choice", kToolkitChoice},   {"group", kToolkitGroupBox},
+    {"button", kToolkitPushButton}, {"slider", kToolkitSlider}, {"text", kToolkitStaticText},
+    {"checkbox", kToolkitCheckBox}, {"choice", kToolkitChoice}, {"group", kToolkitGroupBox},
     {"custom", kToolkitCustom},
 };
 
@@ -92,8 +92,7 @@ OSType codeAttr(const tinyxml2::XMLElement* e, const char* name) {
     const char* s = e->Attribute(name);
     if (!s) return 0;
     if (std::strlen(s) != 4)
-        fail(e, std::string("attribute ") + name + "=\"" + s +
-                    "\" must be a four-character code");
+        fail(e, std::string("attribute ") + name + "=\"" + s + "\" must be a four-character code");
     OSType code = 0;
     for (int i = 0; i < 4; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -113,10 +112,12 @@ Rect boundsAttr(const tinyxml2::XMLElement* e) {
     std::string extra;
     for (long long& x : v)
         if (!(in >> x) || x < -32768 || x > 32767)
-            fail(e, std::string("bounds=\"") + s + "\" must be four numbers: left top right bottom");
+            fail(e,
+                 std::string("bounds=\"") + s + "\" must be four numbers: left top right bottom");
     if (in >> extra) fail(e, std::string("bounds=\"") + s + "\" has more than four numbers");
     if (v[2] < v[0] || v[3] < v[1])
-        fail(e, std::string("bounds=\"") + s + "\": right must not be left of left, nor bottom above top");
+        fail(e, std::string("bounds=\"") + s +
+                    "\": right must not be left of left, nor bottom above top");
     Rect r;
     r.left = int16_t(v[0]);
     r.top = int16_t(v[1]);
@@ -131,7 +132,9 @@ void checkAttributes(const tinyxml2::XMLElement* e, std::initializer_list<const 
     for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
         bool ok = false;
         for (const char* k : known) ok = ok || !std::strcmp(a->Name(), k);
-        if (!ok) fail(e, std::string("<") + e->Name() + "> has an unknown attribute \"" + a->Name() + "\"");
+        if (!ok)
+            fail(e,
+                 std::string("<") + e->Name() + "> has an unknown attribute \"" + a->Name() + "\"");
     }
 }
 
@@ -141,7 +144,8 @@ ControlSpec readControl(const tinyxml2::XMLElement* e, const Rect& windowBounds)
     ControlSpec c;
     c.line = e->GetLineNum();
     const char* kind = e->Attribute("kind");
-    if (!kind) fail(e, "<control> needs a kind (button, slider, text, checkbox, choice, group, custom)");
+    if (!kind)
+        fail(e, "<control> needs a kind (button, slider, text, checkbox, choice, group, custom)");
     bool known = false;
     for (const auto& k : kKinds)
         if (!std::strcmp(kind, k.name)) c.kind = k.kind, known = true;
@@ -152,7 +156,8 @@ ControlSpec readControl(const tinyxml2::XMLElement* e, const Rect& windowBounds)
     c.id.id = intAttr(e, "id", 0);
     c.command = codeAttr(e, "command");
     c.bounds = boundsAttr(e);
-    const int w = windowBounds.right - windowBounds.left, h = windowBounds.bottom - windowBounds.top;
+    const int w = windowBounds.right - windowBounds.left,
+              h = windowBounds.bottom - windowBounds.top;
     if (c.bounds.right > w || c.bounds.bottom > h || c.bounds.left < 0 || c.bounds.top < 0)
         fail(e, "the control's bounds lie outside its window");
     c.text = macRoman(e->Attribute("text"));
@@ -216,8 +221,8 @@ WindowSpec readWindow(const tinyxml2::XMLElement* e) {
     const int width = w.bounds.right - w.bounds.left, height = w.bounds.bottom - w.bounds.top;
     if (width > kToolkitMaxWindowSide || height > kToolkitMaxWindowSide)
         fail(e, "a window of " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels is larger than any screen (at most " + std::to_string(kToolkitMaxWindowSide) +
-                    " a side)");
+                    " pixels is larger than any screen (at most " +
+                    std::to_string(kToolkitMaxWindowSide) + " a side)");
     std::set<std::pair<OSType, int32_t>> ids;
     for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
         if (std::strcmp(c->Name(), "control"))
@@ -233,7 +238,8 @@ WindowSpec readWindow(const tinyxml2::XMLElement* e) {
 OpaqueIBNibRef* readNib(const std::string& path, OSStatus* err) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        toolkit::SetLastError(toolkit::Printable("cannot open layout " + path + ": " + std::strerror(errno)));
+        toolkit::SetLastError(
+            toolkit::Printable("cannot open layout " + path + ": " + std::strerror(errno)));
         *err = fnfErr;
         return nullptr;
     }
@@ -242,25 +248,29 @@ OpaqueIBNibRef* readNib(const std::string& path, OSStatus* err) {
     std::fclose(f);
     try {
         if (xmlErr != tinyxml2::XML_SUCCESS)
-            throw LayoutError{std::max(1, doc.ErrorLineNum()), std::string("not well-formed XML: ") + doc.ErrorStr()};
+            throw LayoutError{std::max(1, doc.ErrorLineNum()),
+                              std::string("not well-formed XML: ") + doc.ErrorStr()};
         const tinyxml2::XMLElement* root = doc.RootElement();
         if (!root || std::strcmp(root->Name(), "nib"))
             throw LayoutError{root ? root->GetLineNum() : 1, "the root element must be <nib>"};
         auto nib = std::make_unique<OpaqueIBNibRef>();
         nib->path = path;
         std::set<std::string> names;
-        for (const tinyxml2::XMLElement* w = root->FirstChildElement(); w; w = w->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* w = root->FirstChildElement(); w;
+             w = w->NextSiblingElement()) {
             if (std::strcmp(w->Name(), "window"))
                 fail(w, std::string("unexpected <") + w->Name() + "> in a nib (only <window>)");
             WindowSpec spec = readWindow(w);
-            if (!names.insert(spec.name).second) fail(w, "a second window named \"" + spec.name + "\"");
+            if (!names.insert(spec.name).second)
+                fail(w, "a second window named \"" + spec.name + "\"");
             nib->windows.push_back(std::move(spec));
         }
         *err = noErr;
         return nib.release();
     } catch (const LayoutError& e) {
         // The file's own bytes may be anything: shown escaped.
-        toolkit::SetLastError(toolkit::Printable(path + ":" + std::to_string(e.line) + ": " + e.message));
+        toolkit::SetLastError(
+            toolkit::Printable(path + ":" + std::to_string(e.line) + ": " + e.message));
         std::fprintf(stderr, "layout error: %s\n", ToolkitLastError());
         *err = kToolkitLayoutBrokenErr;
         return nullptr;
@@ -303,9 +313,8 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName,
         *outNibRef = nullptr;
         return paramErr;
     }
-    const OSStatus err =
-        CreateNibReferenceWithPath((bundle->path + "/Contents/Resources/" + name + ".nib").c_str(),
-                                   outNibRef);
+    const OSStatus err = CreateNibReferenceWithPath(
+        (bundle->path + "/Contents/Resources/" + name + ".nib").c_str(), outNibRef);
     return err == fnfErr ? kIBCarbonRuntimeCantFindNibFile : err;
 }
 
@@ -318,7 +327,8 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
     for (const WindowSpec& w : nibRef->windows)
         if (w.name == name->utf8) spec = &w;
     if (!spec) {
-        toolkit::SetLastError(toolkit::Printable(nibRef->path + ": no window named \"" + name->utf8 + "\""));
+        toolkit::SetLastError(
+            toolkit::Printable(nibRef->path + ": no window named \"" + name->utf8 + "\""));
         return kIBCarbonRuntimeCantFindObject;
     }
     // Every class must be there before anything is made.
@@ -328,21 +338,23 @@ OSStatus CreateWindowFromNib(IBNibRef nibRef, CFStringRef name, WindowRef* outWi
         if (c.kind != kToolkitCustom) continue;
         classes.back() = toolkit::FindClass(c.classID);
         if (!classes.back()) {
-            toolkit::SetLastError(toolkit::Printable(nibRef->path + ":" + std::to_string(c.line) + ": window \"" +
-                                                     spec->name + "\": control class \"" + c.classID +
-                                                     "\" is not registered"));
+            toolkit::SetLastError(toolkit::Printable(
+                nibRef->path + ":" + std::to_string(c.line) + ": window \"" + spec->name +
+                "\": control class \"" + c.classID + "\" is not registered"));
             return errUnknownControl;
         }
     }
     // A window that belongs over another (an about window) opens over the
     // one taking input, wherever that has been moved; its controls keep
     // their places inside it.
-    const Rect bounds = spec->overParent ? toolkit::PlaceOverParent(spec->bounds.right - spec->bounds.left,
-                                                                    spec->bounds.bottom - spec->bounds.top)
-                                         : spec->bounds;
+    const Rect bounds = spec->overParent
+                            ? toolkit::PlaceOverParent(spec->bounds.right - spec->bounds.left,
+                                                       spec->bounds.bottom - spec->bounds.top)
+                            : spec->bounds;
     OpaqueWindowPtr* w = toolkit::NewWindowRecord(spec->name, spec->title, bounds);
     if (!w) return memFullErr;
-    for (size_t i = 0; i < spec->controls.size(); ++i) makeControl(w, spec->controls[i])->cls = classes[i];
+    for (size_t i = 0; i < spec->controls.size(); ++i)
+        makeControl(w, spec->controls[i])->cls = classes[i];
     // Custom controls hear that they now belong to a window, as when they
     // are embedded in one.
     for (auto& c : w->controls) {

@@ -49,7 +49,8 @@ OSStatus iconHandler(EventHandlerCallRef, EventRef e, void*) {
     Rect r;
     GetControlBounds(c, &r);
     const bool stop = GetControl32BitValue(c) == kAlertStopAlert;
-    const RGBColor disc = stop ? RGBColor{0xD0D0, 0x2020, 0x2020} : RGBColor{0xF4F4, 0xC0C0, 0x1010};
+    const RGBColor disc =
+        stop ? RGBColor{0xD0D0, 0x2020, 0x2020} : RGBColor{0xF4F4, 0xC0C0, 0x1010};
     const RGBColor ink = stop ? RGBColor{0xFFFF, 0xFFFF, 0xFFFF} : RGBColor{0, 0, 0};
     RGBForeColor(&disc);
     PaintOval(&r);
@@ -88,7 +89,8 @@ OSStatus swatchHandler(EventHandlerCallRef, EventRef e, void*) {
 void ensureClass(const char* id, EventHandlerProcPtr handler) {
     static const EventTypeSpec kDraw[] = {{kEventClassControl, kEventControlDraw}};
     CFStringRef name = CFStringCreateWithCString(nullptr, id, kCFStringEncodingUTF8);
-    RegisterToolboxObjectClass(name, nullptr, 1, kDraw, NewEventHandlerUPP(handler), nullptr, nullptr);
+    RegisterToolboxObjectClass(name, nullptr, 1, kDraw, NewEventHandlerUPP(handler), nullptr,
+                               nullptr);
     CFRelease(name);
 }
 
@@ -117,7 +119,8 @@ struct ModalResult {
 OSStatus alertCommands(EventHandlerCallRef, EventRef e, void* userData) {
     auto* result = static_cast<ModalResult*>(userData);
     HICommand cmd{};
-    GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+    GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr,
+                      &cmd);
     for (int i = 0; i < 3; ++i)
         if (cmd.commandID == kButtonCommand[i]) result->hit = DialogItemIndex(i + 1);
     if (cmd.commandID == kHICommandCancel) result->hit = result->onClose;
@@ -163,7 +166,8 @@ DialogItemIndex PresentAlertInWindow(const AlertSpec& alert) {
     const std::string message = alert.message ? alert.message : "";
     const std::string info = alert.informative ? alert.informative : "";
     const int msgLines = WrappedLineCount(platform::Utf8ToMacRoman(message), textW, true);
-    const int infoLines = info.empty() ? 0 : WrappedLineCount(platform::Utf8ToMacRoman(info), textW, false);
+    const int infoLines =
+        info.empty() ? 0 : WrappedLineCount(platform::Utf8ToMacRoman(info), textW, false);
     int y = kMargin;
     const int msgBottom = y + msgLines * lh;
     const int infoTop = msgBottom + 8, infoBottom = infoTop + infoLines * lh;
@@ -173,16 +177,20 @@ DialogItemIndex PresentAlertInWindow(const AlertSpec& alert) {
     OpaqueWindowPtr* w = NewToolkitWindow("alert", alert.type == kAlertStopAlert ? "Stop" : "Alert",
                                           kWidth, int16_t(height));
     if (!w) return alert.defaultButton;
-    addCustom(w, kIconClass, Rect{int16_t(kMargin), int16_t(kMargin), int16_t(kMargin + 44), int16_t(kMargin + 44)},
-              alert.type);
-    OpaqueControlRef* msg = AddControl(w, kToolkitStaticText,
-                                       Rect{int16_t(y), int16_t(kText), int16_t(msgBottom), int16_t(kText + textW)},
-                                       message, 0, ControlID{FourCC("AMsg"), 1});
+    addCustom(
+        w, kIconClass,
+        Rect{int16_t(kMargin), int16_t(kMargin), int16_t(kMargin + 44), int16_t(kMargin + 44)},
+        alert.type);
+    OpaqueControlRef* msg =
+        AddControl(w, kToolkitStaticText,
+                   Rect{int16_t(y), int16_t(kText), int16_t(msgBottom), int16_t(kText + textW)},
+                   message, 0, ControlID{FourCC("AMsg"), 1});
     msg->bold = true;
     if (!info.empty())
-        AddControl(w, kToolkitStaticText,
-                   Rect{int16_t(infoTop), int16_t(kText), int16_t(infoBottom), int16_t(kText + textW)}, info, 0,
-                   ControlID{FourCC("AInf"), 1});
+        AddControl(
+            w, kToolkitStaticText,
+            Rect{int16_t(infoTop), int16_t(kText), int16_t(infoBottom), int16_t(kText + textW)},
+            info, 0, ControlID{FourCC("AInf"), 1});
     // Buttons from the right: the default one, then cancel, then the other far left.
     const int top = height - kMargin - kButtonH;
     int right = kWidth - kMargin;
@@ -192,8 +200,8 @@ DialogItemIndex PresentAlertInWindow(const AlertSpec& alert) {
         const int bw = std::max(84, textWidthOf(alert.buttons[i], true) + 28);
         Rect r{int16_t(top), int16_t(right - bw), int16_t(top + kButtonH), int16_t(right)};
         if (i == 2) OffsetRect(&r, int16_t(kText - r.left), 0);
-        OpaqueControlRef* b = AddControl(w, kToolkitPushButton, r, alert.buttons[i], kButtonCommand[i],
-                                         ControlID{FourCC("ABtn"), i + 1});
+        OpaqueControlRef* b = AddControl(w, kToolkitPushButton, r, alert.buttons[i],
+                                         kButtonCommand[i], ControlID{FourCC("ABtn"), i + 1});
         b->isDefault = i + 1 == alert.defaultButton;
         if (i != 2) right = r.left - 10;
     }
@@ -254,7 +262,8 @@ extern "C" OSErr NPickColor(NColorPickerInfo* info) {
 
     std::string prompt = platform::MacRomanToUtf8(info->prompt + 1, info->prompt[0]);
     if (prompt.empty()) prompt = "Choose a color:";
-    toolkit::AddControl(w, kToolkitStaticText, Rect{14, 16, 32, 384}, prompt, 0, ControlID{FourCC("Prmt"), 1})
+    toolkit::AddControl(w, kToolkitStaticText, Rect{14, 16, 32, 384}, prompt, 0,
+                        ControlID{FourCC("Prmt"), 1})
         ->bold = true;
     toolkit::AddControl(w, kToolkitStaticText, Rect{42, 16, 58, 100}, "Original", 0, ControlID{});
     toolkit::AddControl(w, kToolkitStaticText, Rect{42, 110, 58, 194}, "New", 0, ControlID{});
@@ -266,20 +275,22 @@ extern "C" OSErr NPickColor(NColorPickerInfo* info) {
     const char* names[3] = {"Red", "Green", "Blue"};
     for (int i = 0; i < 3; ++i) {
         const int16_t top = int16_t(52 + i * 32);
-        toolkit::AddControl(w, kToolkitStaticText, Rect{int16_t(top + 2), 210, int16_t(top + 20), 254}, names[i], 0,
+        toolkit::AddControl(w, kToolkitStaticText,
+                            Rect{int16_t(top + 2), 210, int16_t(top + 20), 254}, names[i], 0,
                             ControlID{});
-        OpaqueControlRef* s = toolkit::AddControl(w, kToolkitSlider, Rect{top, 254, int16_t(top + 22), 350}, "", 0,
-                                                  ControlID{FourCC("RGB "), i + 1});
+        OpaqueControlRef* s =
+            toolkit::AddControl(w, kToolkitSlider, Rect{top, 254, int16_t(top + 22), 350}, "", 0,
+                                ControlID{FourCC("RGB "), i + 1});
         s->maximum = 255;
         s->value = bytes[i];
         s->action = sliderMoved;
         picker.slider[i] = s;
         picker.value[i] = toolkit::AddControl(w, kToolkitStaticText,
-                                              Rect{int16_t(top + 2), 356, int16_t(top + 20), 392}, "", 0,
-                                              ControlID{FourCC("RGBv"), i + 1});
+                                              Rect{int16_t(top + 2), 356, int16_t(top + 20), 392},
+                                              "", 0, ControlID{FourCC("RGBv"), i + 1});
     }
-    toolkit::AddControl(w, kToolkitPushButton, Rect{192, 208, 218, 292}, "Cancel", kButtonCommand[1],
-                        ControlID{FourCC("Cncl"), 1});
+    toolkit::AddControl(w, kToolkitPushButton, Rect{192, 208, 218, 292}, "Cancel",
+                        kButtonCommand[1], ControlID{FourCC("Cncl"), 1});
     toolkit::AddControl(w, kToolkitPushButton, Rect{192, 300, 218, 384}, "OK", kButtonCommand[0],
                         ControlID{FourCC("OK  "), 1})
         ->isDefault = true;
@@ -296,9 +307,9 @@ extern "C" OSErr NPickColor(NColorPickerInfo* info) {
     if (hit == 1) {
         info->newColorChosen = true;
         if (chosen != original)
-            info->theColor.color.rgb = RGBColor{uint16_t(((chosen >> 16) & 0xFF) * 257),
-                                                uint16_t(((chosen >> 8) & 0xFF) * 257),
-                                                uint16_t((chosen & 0xFF) * 257)};
+            info->theColor.color.rgb =
+                RGBColor{uint16_t(((chosen >> 16) & 0xFF) * 257),
+                         uint16_t(((chosen >> 8) & 0xFF) * 257), uint16_t((chosen & 0xFF) * 257)};
     }
     return noErr;
 }

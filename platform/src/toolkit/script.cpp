@@ -1,9 +1,9 @@
 // script.cpp - reading and playing back input scripts (docs/toolkit.md).
+#include <strings.h>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 #include <thread>
 #include <vector>
 
@@ -75,7 +75,8 @@ public:
         if (done()) return false;
         const std::string& s = w_[i_].text;
         const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size() || *out < lo || *out > hi) return false;
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size() || *out < lo || *out > hi)
+            return false;
         ++i_;
         return true;
     }
@@ -97,9 +98,12 @@ public:
         return true;
     }
     bool yesNo(int32_t* out) {
-        if (take("yes")) *out = 1;
-        else if (take("no")) *out = 0;
-        else return false;
+        if (take("yes"))
+            *out = 1;
+        else if (take("no"))
+            *out = 0;
+        else
+            return false;
         return true;
     }
 
@@ -112,9 +116,9 @@ const struct {
     const char* name;
     uint32_t code;
 } kKeys[] = {
-    {"Return", kToolkitKeyReturn}, {"Enter", kToolkitKeyEnter},     {"Escape", kToolkitKeyEscape},
-    {"Tab", kToolkitKeyTab},       {"Space", kToolkitKeySpace},     {"Backspace", kToolkitKeyBackspace},
-    {"Delete", kToolkitKeyDelete}, {"Left", kToolkitKeyLeft},       {"Right", kToolkitKeyRight},
+    {"Return", kToolkitKeyReturn}, {"Enter", kToolkitKeyEnter}, {"Escape", kToolkitKeyEscape},
+    {"Tab", kToolkitKeyTab},       {"Space", kToolkitKeySpace}, {"Backspace", kToolkitKeyBackspace},
+    {"Delete", kToolkitKeyDelete}, {"Left", kToolkitKeyLeft},   {"Right", kToolkitKeyRight},
     {"Up", kToolkitKeyUp},         {"Down", kToolkitKeyDown},
 };
 
@@ -122,10 +126,14 @@ const struct {
 // drag allows it.
 bool readTail(Words& in, ScriptStep* step, bool stepsAllowed, std::string* bad) {
     while (!in.done()) {
-        if (in.take("shift")) step->modifiers |= shiftKey;
-        else if (in.take("option")) step->modifiers |= optionKey;
-        else if (in.take("control")) step->modifiers |= controlKey;
-        else if (in.take("command")) step->modifiers |= cmdKey;
+        if (in.take("shift"))
+            step->modifiers |= shiftKey;
+        else if (in.take("option"))
+            step->modifiers |= optionKey;
+        else if (in.take("control"))
+            step->modifiers |= controlKey;
+        else if (in.take("command"))
+            step->modifiers |= cmdKey;
         else if (stepsAllowed && in.take("steps")) {
             long n;
             if (!in.number(1, 10000, &n)) {
@@ -155,14 +163,20 @@ bool refuse(std::string* bad, const std::string& why) {
 // One line's step; false with the reason when the line is not understood.
 bool parseStep(const std::string& verb, Words& in, ScriptStep* step, std::string* bad) {
     using S = ScriptStep;
-    const std::string controlUsage = verb + " needs a control: a four-character signature and a number";
+    const std::string controlUsage =
+        verb + " needs a control: a four-character signature and a number";
     if (verb == "down" || verb == "drag" || verb == "up" || verb == "click") {
-        step->kind = verb == "down" ? S::kDown : verb == "drag" ? S::kDrag : verb == "up" ? S::kUp : S::kClick;
+        step->kind = verb == "down"   ? S::kDown
+                     : verb == "drag" ? S::kDrag
+                     : verb == "up"   ? S::kUp
+                                      : S::kClick;
         if (!in.point(&step->where)) return refuse(bad, verb + " needs a location: H V");
         return readTail(in, step, step->kind == S::kDrag, bad);
     }
     if (verb == "down-control" || verb == "up-control" || verb == "click-control") {
-        step->kind = verb == "down-control" ? S::kDownControl : verb == "up-control" ? S::kUpControl : S::kClickControl;
+        step->kind = verb == "down-control" ? S::kDownControl
+                     : verb == "up-control" ? S::kUpControl
+                                            : S::kClickControl;
         if (!readControl(in, step)) return refuse(bad, controlUsage);
         if (in.take("at")) {
             step->at = true;
@@ -174,7 +188,8 @@ bool parseStep(const std::string& verb, Words& in, ScriptStep* step, std::string
         step->kind = S::kMoveControl;
         step->at = true;
         if (!readControl(in, step)) return refuse(bad, controlUsage);
-        if (!in.take("to") || !in.point(&step->where)) return refuse(bad, "move-control needs to H V");
+        if (!in.take("to") || !in.point(&step->where))
+            return refuse(bad, "move-control needs to H V");
         return readTail(in, step, true, bad);
     }
     if (verb == "drag-control") {
@@ -198,8 +213,10 @@ bool parseStep(const std::string& verb, Words& in, ScriptStep* step, std::string
         step->kind = S::kChoose;
         if (!readControl(in, step)) return refuse(bad, controlUsage);
         long item;
-        if (in.number(1, 1000, &item)) step->value = int32_t(item);
-        else if (!in.text(&step->name)) return refuse(bad, "choose needs an item: its number or its text");
+        if (in.number(1, 1000, &item))
+            step->value = int32_t(item);
+        else if (!in.text(&step->name))
+            return refuse(bad, "choose needs an item: its number or its text");
         return true;
     }
     if (verb == "key") {
@@ -218,7 +235,8 @@ bool parseStep(const std::string& verb, Words& in, ScriptStep* step, std::string
     if (verb == "command") {
         step->kind = S::kCommand;
         if (!in.code(&step->command))
-            return refuse(bad, "command needs a four-character code, quoted when it has spaces: 'ok  '");
+            return refuse(bad,
+                          "command needs a four-character code, quoted when it has spaces: 'ok  '");
         return true;
     }
     if (verb == "close") {
@@ -243,7 +261,8 @@ bool parseStep(const std::string& verb, Words& in, ScriptStep* step, std::string
     if (verb == "wait") {
         step->kind = S::kWait;
         long ms;
-        if (!in.number(0, 60000, &ms)) return refuse(bad, "wait needs milliseconds from 0 to 60000");
+        if (!in.number(0, 60000, &ms))
+            return refuse(bad, "wait needs milliseconds from 0 to 60000");
         step->milliseconds = int(ms);
         return true;
     }
@@ -252,21 +271,23 @@ bool parseStep(const std::string& verb, Words& in, ScriptStep* step, std::string
         if (!in.text(&step->name)) return refuse(bad, "expect-window needs a window name");
         return true;
     }
-    if (verb == "expect-value" || verb == "expect-text" || verb == "expect-visible" || verb == "expect-active") {
-        step->kind = verb == "expect-value" ? S::kExpectValue
-                   : verb == "expect-text"  ? S::kExpectText
-                   : verb == "expect-visible" ? S::kExpectVisible
-                                              : S::kExpectActive;
+    if (verb == "expect-value" || verb == "expect-text" || verb == "expect-visible" ||
+        verb == "expect-active") {
+        step->kind = verb == "expect-value"     ? S::kExpectValue
+                     : verb == "expect-text"    ? S::kExpectText
+                     : verb == "expect-visible" ? S::kExpectVisible
+                                                : S::kExpectActive;
         if (!readControl(in, step)) return refuse(bad, controlUsage);
         long value = 0;
-        const bool ok = step->kind == S::kExpectValue ? in.number(INT32_MIN, INT32_MAX, &value)
-                      : step->kind == S::kExpectText  ? in.text(&step->name)
-                                                      : in.yesNo(&step->value);
+        const bool ok = step->kind == S::kExpectValue  ? in.number(INT32_MIN, INT32_MAX, &value)
+                        : step->kind == S::kExpectText ? in.text(&step->name)
+                                                       : in.yesNo(&step->value);
         if (step->kind == S::kExpectValue) step->value = int32_t(value);
         if (!ok)
-            return refuse(bad, verb + (step->kind == S::kExpectValue  ? " needs the value expected"
-                                       : step->kind == S::kExpectText ? " needs the text expected, in \"quotes\""
-                                                                      : " needs yes or no"));
+            return refuse(bad, verb + (step->kind == S::kExpectValue ? " needs the value expected"
+                                       : step->kind == S::kExpectText
+                                           ? " needs the text expected, in \"quotes\""
+                                           : " needs yes or no"));
         return true;
     }
     *bad = "unknown step \"" + verb + "\"";
@@ -280,7 +301,9 @@ std::string codeText(OSType code) {
     return Printable(plain ? s : "'" + s + "'");
 }
 
-std::string controlText(const ControlID& id) { return codeText(id.signature) + " " + std::to_string(id.id); }
+std::string controlText(const ControlID& id) {
+    return codeText(id.signature) + " " + std::to_string(id.id);
+}
 
 std::string quoted(const std::string& utf8) { return "\"" + Printable(utf8) + "\""; }
 
@@ -336,13 +359,15 @@ void SetAlertScript(ScriptPlayer* player) { gAlertScript = player; }
 
 DialogItemIndex PresentScriptedAlert(const AlertSpec& alert) {
     PresentAlertOnStderr(alert);
-    const DialogItemIndex hit = gAlertScript ? gAlertScript->AnswerAlert(alert) : alert.defaultButton;
+    const DialogItemIndex hit =
+        gAlertScript ? gAlertScript->AnswerAlert(alert) : alert.defaultButton;
     std::fprintf(stderr, "  answered: button %d\n", int(hit));
     std::fflush(stderr);
     return hit;
 }
 
-void ScriptPlayer::Load(std::deque<ScriptStep> steps, std::string screenshotDir, std::string scriptName) {
+void ScriptPlayer::Load(std::deque<ScriptStep> steps, std::string screenshotDir,
+                        std::string scriptName) {
     steps_ = std::move(steps);
     pending_.clear();
     answers_.clear();
@@ -359,8 +384,11 @@ void ScriptPlayer::fail(int line, const std::string& what) const {
 
 void ScriptPlayer::ReportUnplayed() const {
     if (steps_.empty()) return;
-    std::fprintf(stderr, "toolkit: %s:%d: not played: the session ended with %zu step%s of the script left\n",
-                 Printable(name_).c_str(), steps_.front().line, steps_.size(), steps_.size() == 1 ? "" : "s");
+    std::fprintf(
+        stderr,
+        "toolkit: %s:%d: not played: the session ended with %zu step%s of the script left\n",
+        Printable(name_).c_str(), steps_.front().line, steps_.size(),
+        steps_.size() == 1 ? "" : "s");
 }
 
 DialogItemIndex ScriptPlayer::AnswerAlert(const AlertSpec& alert) {
@@ -369,7 +397,8 @@ DialogItemIndex ScriptPlayer::AnswerAlert(const AlertSpec& alert) {
     answers_.pop_front();
     if (!alert.buttons[button - 1])
         fail(line, "alert-answer " + std::to_string(button) + ", but the alert " +
-                       quoted(alert.message ? alert.message : "") + " has no button " + std::to_string(button));
+                       quoted(alert.message ? alert.message : "") + " has no button " +
+                       std::to_string(button));
     return button;
 }
 
@@ -377,12 +406,13 @@ DialogItemIndex ScriptPlayer::AnswerAlert(const AlertSpec& alert) {
 // it shown.
 OpaqueControlRef* ScriptPlayer::controlOf(const ScriptStep& step, bool pressed) const {
     OpaqueWindowPtr* w = InputWindow();
-    if (!w) fail(step.line, "no window is open to find control " + controlText(step.control) + " in");
+    if (!w)
+        fail(step.line, "no window is open to find control " + controlText(step.control) + " in");
     for (auto& c : w->controls)
         if (c->id.signature == step.control.signature && c->id.id == step.control.id) {
             if (pressed && !c->visible)
-                fail(step.line, "control " + controlText(step.control) + " of window " + quoted(w->name) +
-                                    " is hidden: it cannot be pressed");
+                fail(step.line, "control " + controlText(step.control) + " of window " +
+                                    quoted(w->name) + " is hidden: it cannot be pressed");
             return c.get();
         }
     fail(step.line, "window " + quoted(w->name) + " has no control " + controlText(step.control));
@@ -402,7 +432,8 @@ void ScriptPlayer::moves(Point to, int steps, uint32_t modifiers) {
     const Point from = last_;
     for (int i = 1; i <= steps; ++i)
         mouse(ToolkitInput::kMouseDrag,
-              Point{int16_t(from.v + (to.v - from.v) * i / steps), int16_t(from.h + (to.h - from.h) * i / steps)},
+              Point{int16_t(from.v + (to.v - from.v) * i / steps),
+                    int16_t(from.h + (to.h - from.h) * i / steps)},
               modifiers);
 }
 
@@ -431,8 +462,12 @@ bool ScriptPlayer::play(const ScriptStep& step) {
         case S::kDownControl:
             mouse(ToolkitInput::kMouseDown, placeIn(controlOf(step, true)), step.modifiers);
             return true;
-        case S::kUpControl: mouse(ToolkitInput::kMouseUp, placeIn(controlOf(step, false)), step.modifiers); return true;
-        case S::kMoveControl: moves(placeIn(controlOf(step, false)), step.steps, step.modifiers); return true;
+        case S::kUpControl:
+            mouse(ToolkitInput::kMouseUp, placeIn(controlOf(step, false)), step.modifiers);
+            return true;
+        case S::kMoveControl:
+            moves(placeIn(controlOf(step, false)), step.steps, step.modifiers);
+            return true;
         case S::kClickControl: {
             const Point p = placeIn(controlOf(step, true));
             mouse(ToolkitInput::kMouseDown, p, step.modifiers);
@@ -450,15 +485,18 @@ bool ScriptPlayer::play(const ScriptStep& step) {
         case S::kDragToValue: {
             OpaqueControlRef* c = controlOf(step, true);
             if (c->kind != kToolkitSlider)
-                fail(step.line, "drag-control " + controlText(step.control) +
-                                    " to a value needs a slider; give from H V to H V for other controls");
+                fail(step.line,
+                     "drag-control " + controlText(step.control) +
+                         " to a value needs a slider; give from H V to H V for other controls");
             if (step.value < c->minimum || step.value > c->maximum)
-                fail(step.line, "slider " + controlText(step.control) + " runs from " + std::to_string(c->minimum) +
-                                    " to " + std::to_string(c->maximum) + ": it cannot take " +
+                fail(step.line, "slider " + controlText(step.control) + " runs from " +
+                                    std::to_string(c->minimum) + " to " +
+                                    std::to_string(c->maximum) + ": it cannot take " +
                                     std::to_string(step.value));
             int16_t h = 0;
             if (!SliderPlaceOf(c, step.value, &h))
-                fail(step.line, "slider " + controlText(step.control) + " is too short for every value: no place " +
+                fail(step.line, "slider " + controlText(step.control) +
+                                    " is too short for every value: no place " +
                                     "of its thumb gives " + std::to_string(step.value));
             const int16_t v = int16_t((c->bounds.top + c->bounds.bottom) / 2);
             mouse(ToolkitInput::kMouseDown, Point{v, SliderThumbPlace(c)}, step.modifiers);
@@ -468,17 +506,19 @@ bool ScriptPlayer::play(const ScriptStep& step) {
         }
         case S::kChoose: {
             OpaqueControlRef* c = controlOf(step, true);
-            if (c->kind != kToolkitChoice) fail(step.line, "control " + controlText(step.control) + " is not a choice");
+            if (c->kind != kToolkitChoice)
+                fail(step.line, "control " + controlText(step.control) + " is not a choice");
             int32_t item = step.value;
             for (size_t i = 0; !item && i < c->items.size(); ++i)
-                if (platform::MacRomanToUtf8(reinterpret_cast<const unsigned char*>(c->items[i].data()),
-                                             c->items[i].size()) == step.name)
+                if (platform::MacRomanToUtf8(
+                        reinterpret_cast<const unsigned char*>(c->items[i].data()),
+                        c->items[i].size()) == step.name)
                     item = int32_t(i + 1);
             Point p{};
             if (!item || !ChoicePlaceOf(c, item, &p))
                 fail(step.line, "choice " + controlText(step.control) + " has no item " +
-                                    (step.value ? std::to_string(step.value) : quoted(step.name)) + " (it has " +
-                                    std::to_string(c->items.size()) + ")");
+                                    (step.value ? std::to_string(step.value) : quoted(step.name)) +
+                                    " (it has " + std::to_string(c->items.size()) + ")");
             mouse(ToolkitInput::kMouseDown, p, 0);
             mouse(ToolkitInput::kMouseUp, p, 0);
             return true;
@@ -497,7 +537,9 @@ bool ScriptPlayer::play(const ScriptStep& step) {
             in.kind = ToolkitInput::kClose;
             pending_.push_back(in);
             return true;
-        case S::kAlertAnswer: answers_.emplace_back(step.line, DialogItemIndex(step.value)); return false;
+        case S::kAlertAnswer:
+            answers_.emplace_back(step.line, DialogItemIndex(step.value));
+            return false;
         case S::kWait:
             PresentDirtyWindows();
             std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
@@ -506,7 +548,8 @@ bool ScriptPlayer::play(const ScriptStep& step) {
             PresentDirtyWindows();
             OpaqueWindowPtr* w = step.window.empty() ? InputWindow() : WindowNamed(step.window);
             if (!w)
-                fail(step.line, "no window " + (step.window.empty() ? "is open" : quoted(step.window)) +
+                fail(step.line, "no window " +
+                                    (step.window.empty() ? "is open" : quoted(step.window)) +
                                     " to take a screenshot of");
             std::string err;
             const std::string path = (dir_.empty() ? std::string(".") : dir_) + "/" + step.name +
@@ -517,36 +560,40 @@ bool ScriptPlayer::play(const ScriptStep& step) {
         case S::kExpectWindow: {
             OpaqueWindowPtr* w = InputWindow();
             if (!w || w->name != step.name)
-                fail(step.line, "expected window " + quoted(step.name) + ", but " +
-                                    (w ? quoted(w->name) + " takes input" : std::string("no window is open")));
+                fail(step.line,
+                     "expected window " + quoted(step.name) + ", but " +
+                         (w ? quoted(w->name) + " takes input" : std::string("no window is open")));
             return false;
         }
         case S::kExpectValue: {
             const OpaqueControlRef* c = controlOf(step, false);
             if (c->value != step.value)
-                fail(step.line, "expected value " + std::to_string(step.value) + " of " + controlText(step.control) +
-                                    ", but it is " + std::to_string(c->value));
+                fail(step.line, "expected value " + std::to_string(step.value) + " of " +
+                                    controlText(step.control) + ", but it is " +
+                                    std::to_string(c->value));
             return false;
         }
         case S::kExpectText: {
             const OpaqueControlRef* c = controlOf(step, false);
-            const std::string text =
-                platform::MacRomanToUtf8(reinterpret_cast<const unsigned char*>(c->text.data()), c->text.size());
+            const std::string text = platform::MacRomanToUtf8(
+                reinterpret_cast<const unsigned char*>(c->text.data()), c->text.size());
             if (text != step.name)
-                fail(step.line, "expected text " + quoted(step.name) + " of " + controlText(step.control) +
-                                    ", but it is " + quoted(text));
+                fail(step.line, "expected text " + quoted(step.name) + " of " +
+                                    controlText(step.control) + ", but it is " + quoted(text));
             return false;
         }
         case S::kExpectVisible:
         case S::kExpectActive: {
             const OpaqueControlRef* c = controlOf(step, false);
             const bool visible = step.kind == S::kExpectVisible;
-            const bool is = visible ? c->visible
-                                    : c->hilite != kControlInactivePart && c->hilite != kControlDisabledPart;
+            const bool is =
+                visible ? c->visible
+                        : c->hilite != kControlInactivePart && c->hilite != kControlDisabledPart;
             if (is != bool(step.value)) {
                 const char* words[2][2] = {{"inactive", "active"}, {"hidden", "visible"}};
-                fail(step.line, "expected " + controlText(step.control) + " " + words[visible][step.value] +
-                                    ", but it is " + words[visible][is]);
+                fail(step.line, "expected " + controlText(step.control) + " " +
+                                    words[visible][step.value] + ", but it is " +
+                                    words[visible][is]);
             }
             return false;
         }

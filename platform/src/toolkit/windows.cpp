@@ -51,7 +51,8 @@ Rect PlaceOverParent(int width, int height) {
     OpaqueWindowPtr* parent = InnermostModalWindow();
     if (!parent) parent = FrontWindow();
     const Rect over =
-        parent ? parent->bounds : Rect{0, 0, int16_t(std::min(screenH, 32767)), int16_t(std::min(screenW, 32767))};
+        parent ? parent->bounds
+               : Rect{0, 0, int16_t(std::min(screenH, 32767)), int16_t(std::min(screenW, 32767))};
     int left = over.left + (over.right - over.left - width) / 2;
     int top = over.top + (over.bottom - over.top - height) / 3;
     left = std::clamp(left, 0, std::max(0, screenW - width));
@@ -79,9 +80,10 @@ const char* ToolkitLastError() { return gLastError.c_str(); }
 
 extern "C" {
 
-WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width,
-                           int16_t height) {
-    if (width <= 0 || height <= 0 || width > kToolkitMaxWindowSide || height > kToolkitMaxWindowSide) return nullptr;
+WindowRef NewToolkitWindow(const char* name, const char* utf8Title, int16_t width, int16_t height) {
+    if (width <= 0 || height <= 0 || width > kToolkitMaxWindowSide ||
+        height > kToolkitMaxWindowSide)
+        return nullptr;
     return toolkit::NewWindowRecord(name ? name : "", utf8Title ? utf8Title : "",
                                     toolkit::PlaceOverParent(width, height));
 }
@@ -99,9 +101,7 @@ void HideWindow(WindowRef window) {
     if (toolkit::Backend().windowHidden) toolkit::Backend().windowHidden(window);
 }
 
-Boolean IsWindowVisible(WindowRef window) {
-    return toolkit::IsWindow(window) && window->visible;
-}
+Boolean IsWindowVisible(WindowRef window) { return toolkit::IsWindow(window) && window->visible; }
 
 void SelectWindow(WindowRef window) {
     auto it = std::find(gWindows.begin(), gWindows.end(), window);
