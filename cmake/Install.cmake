@@ -1,12 +1,17 @@
 # The install: cmake --install BUILD --prefix P lays out
 #   bin/                         hyhost, zorprefs, resdump, rescompile
-#   lib/                         libzorplatform.so.MAJOR and its window
-#                                backend, libzorplatform-sdl.so.MAJOR
-#   lib/zorvane/                 Zorvane.bundle, ToolkitGallery.bundle
+#   lib/zorvane/                 Zorvane.bundle, ToolkitGallery.bundle, and
+#                                the package's private libraries: the
+#                                platform library libzorplatform.so.MAJOR
+#                                and its window backend
 #   lib/frei0r-1/zorvane.so      the frei0r filter (where FFmpeg, MLT and
 #                                GStreamer look for frei0r filters)
-#   share/man/man1/              the man pages
-#   share/doc/zorvane/           the manual, the README, docs/
+#   lib/TRIPLET/                 the host kit's library and pkgconfig/
+#                                (the multiarch folder, as pkg-config and
+#                                cross builds look there)
+#   share/man/man1/, man7/       the man pages
+#   share/doc/zorvane/           the manual, the README, docs/, the
+#                                copyright file and the changelog
 # Every installed file finds the others relative to itself ($ORIGIN), so an
 # install works wherever it is moved. Rules name targets, not source folders.
 # The build tree keeps its own absolute RUNPATHs and its layout (bin/ with the
@@ -17,15 +22,24 @@ include(GNUInstallDirs)
 # and hyhost looks for its bundle in ../lib/zorvane.
 set(ZOR_INSTALL_LIBDIR lib)
 set(ZOR_INSTALL_BUNDLES ${ZOR_INSTALL_LIBDIR}/zorvane)
+# The libraries only the package's own programs load: beside the bundles,
+# out of the loader's search path, so that no other package sees them.
+set(ZOR_INSTALL_PRIVATE_LIBDIR ${ZOR_INSTALL_BUNDLES})
 set(ZOR_INSTALL_FREI0R ${ZOR_INSTALL_LIBDIR}/frei0r-1)
 set(ZOR_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zorvane)
+# The host kit's library and pkg-config file, in the multiarch folder.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(ZOR_INSTALL_ARCHLIBDIR ${ZOR_INSTALL_LIBDIR}/${CMAKE_LIBRARY_ARCHITECTURE})
+else()
+  set(ZOR_INSTALL_ARCHLIBDIR ${ZOR_INSTALL_LIBDIR})
+endif()
 
 set_target_properties(zorplatform PROPERTIES
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
-# $ORIGIN RUNPATH from an installed folder to lib/.
+# $ORIGIN RUNPATH from an installed folder to the private libraries.
 function(zor_install_rpath target from_dir)
-  file(RELATIVE_PATH up /${from_dir} /${ZOR_INSTALL_LIBDIR})
+  file(RELATIVE_PATH up /${from_dir} /${ZOR_INSTALL_PRIVATE_LIBDIR})
   string(REGEX REPLACE "/$" "" up "${up}")
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${up}")
 endfunction()
@@ -39,10 +53,10 @@ install(TARGETS ${ZOR_INSTALLED_COMMANDS} RUNTIME DESTINATION ${CMAKE_INSTALL_BI
 set(ZOR_INSTALLED_BINARIES ${ZOR_INSTALLED_COMMANDS} zorplatform zorplatform_sdl zor)
 # The runtime library and its soname link; the bare .so link is for
 # programs built against the platform and is not installed with it.
-install(TARGETS zorplatform LIBRARY DESTINATION ${ZOR_INSTALL_LIBDIR} NAMELINK_SKIP)
+install(TARGETS zorplatform LIBRARY DESTINATION ${ZOR_INSTALL_PRIVATE_LIBDIR} NAMELINK_SKIP)
 # The window backend, which the library loads from its own folder.
-zor_install_rpath(zorplatform_sdl ${ZOR_INSTALL_LIBDIR})
-install(TARGETS zorplatform_sdl LIBRARY DESTINATION ${ZOR_INSTALL_LIBDIR})
+zor_install_rpath(zorplatform_sdl ${ZOR_INSTALL_PRIVATE_LIBDIR})
+install(TARGETS zorplatform_sdl LIBRARY DESTINATION ${ZOR_INSTALL_PRIVATE_LIBDIR})
 
 # The bundles as the build makes them, with the plug-in's library installed
 # as a target so that its RUNPATH is rewritten.
@@ -67,7 +81,17 @@ endif()
 
 if(TARGET zormanpages)
   install(FILES ${ZOR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${ZOR_MAN7_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
 endif()
+# What Debian asks of every package's documentation folder: the copyright
+# file and the changelog, gzipped without a time stamp.
+set(ZOR_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+add_custom_command(OUTPUT ${ZOR_CHANGELOG_GZ}
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/cmake/debian/changelog > ${ZOR_CHANGELOG_GZ}
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog VERBATIM)
+add_custom_target(zorchangelog ALL DEPENDS ${ZOR_CHANGELOG_GZ})
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${ZOR_INSTALL_DOCDIR})
+install(FILES ${ZOR_CHANGELOG_GZ} DESTINATION ${ZOR_INSTALL_DOCDIR})
 # The README and the docs (the --help texts point to them: script steps,
 # layouts, the frei0r filter's use).
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${ZOR_INSTALL_DOCDIR})

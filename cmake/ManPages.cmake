@@ -33,3 +33,14 @@ foreach(command IN ITEMS hyhost zorprefs resdump rescompile)
   list(APPEND ZOR_MAN_PAGES ${page})
 endforeach()
 add_custom_target(zormanpages ALL DEPENDS ${ZOR_MAN_PAGES})
+
+# The filters' page (section 7), written by hand: it describes no command.
+set(page7 ${ZOR_MAN_DIR}/zorvane.7.gz)
+configure_file(${PROJECT_SOURCE_DIR}/man/zorvane.7 ${ZOR_MAN_DIR}/work/zorvane.7 @ONLY)
+add_custom_command(OUTPUT ${page7}
+  COMMAND ${ZOR_GZIP} -9nc ${ZOR_MAN_DIR}/work/zorvane.7 > ${page7}
+  DEPENDS ${ZOR_MAN_DIR}/work/zorvane.7
+  COMMENT "Making the filters' man page"
+  VERBATIM)
+set(ZOR_MAN7_PAGES ${page7})
+add_custom_target(zorman7 ALL DEPENDS ${page7})

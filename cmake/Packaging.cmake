@@ -3,16 +3,33 @@
 # /usr.
 #
 # The package has no maintainer scripts, so that apt-get remove leaves
-# nothing of it behind, not even its entry in dpkg's records: the loader
-# cache learns of the platform library through a trigger, and the shared
-# library dependencies come from dpkg-shlibdeps run on the built programs
-# when cpack starts (debian/package_config.cmake), since CPack's own
-# dependency scan would add ldconfig scripts.
+# nothing of it behind, not even its entry in dpkg's records: its libraries
+# are private (/usr/lib/zorvane, found through $ORIGIN), so the loader cache
+# never needs to know of them, and the shared library dependencies come from
+# dpkg-shlibdeps run on the built programs when cpack starts
+# (debian/package_config.cmake), since CPack's own dependency scan would add
+# ldconfig scripts.
 set(CPACK_PACKAGE_NAME zorvane)
 set(CPACK_PACKAGE_VENDOR "Zorvane")
-# Whoever builds the package for others names themselves here.
-set(ZOR_PACKAGE_MAINTAINER "Zorvane developers <zorvane@localhost>" CACHE STRING
-  "The Debian package's Maintainer field")
+# Whoever builds the package for others names themselves here, or in
+# DEBFULLNAME and DEBEMAIL as Debian's own tools read them.
+set(maintainer "Zorvane developers <dev@zorvane.invalid>")
+if(DEFINED ENV{DEBEMAIL} AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  if(DEFINED ENV{DEBFULLNAME} AND NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+    set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(maintainer "$ENV{DEBEMAIL}")
+  endif()
+endif()
+set(ZOR_PACKAGE_MAINTAINER "${maintainer}" CACHE STRING "The Debian package's Maintainer field")
+# A build folder made before keeps the old default in its cache.
+if(ZOR_PACKAGE_MAINTAINER STREQUAL "Zorvane developers <zorvane@localhost>")
+  set_property(CACHE ZOR_PACKAGE_MAINTAINER PROPERTY VALUE "${maintainer}")
+endif()
+if(ZOR_PACKAGE_MAINTAINER MATCHES "@localhost|@[^.>]*>")
+  message(FATAL_ERROR "ZOR_PACKAGE_MAINTAINER '${ZOR_PACKAGE_MAINTAINER}' has no mail domain: "
+                      "name a reachable address, as in \"Name <name@example.org>\"")
+endif()
 set(CPACK_PACKAGE_CONTACT "${ZOR_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "CMY colour filter plug-in for video, with a host and a frei0r filter")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -41,10 +58,10 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg")
 set(ZOR_DEB_CONTROL ${CMAKE_BINARY_DIR}/debian)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# Only for dpkg-shlibdeps' scan, which must learn that the platform library
+# is the package's own; a private library gets no shlibs file in the package.
 file(WRITE ${ZOR_DEB_CONTROL}/shlibs
   "libzorplatform ${PROJECT_VERSION_MAJOR} zorvane (>= ${PROJECT_VERSION})\n")
-file(COPY ${CMAKE_CURRENT_LIST_DIR}/debian/triggers DESTINATION ${ZOR_DEB_CONTROL})
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZOR_DEB_CONTROL}/shlibs ${ZOR_DEB_CONTROL}/triggers)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 list(TRANSFORM ZOR_INSTALLED_BINARIES REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABLE binaries)

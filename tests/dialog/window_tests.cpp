@@ -73,7 +73,7 @@ TEST(RealWindows, TheSessionsPlayTheSameUnderXvfb) {
                                     "ClipTracking.*:DialogTest.FrameButtons*"})
         EXPECT_TRUE(RunSelf(xvfb, tests, onScreen + ".log")) << tests << ":\n"
                                                              << Slurp(onScreen + ".log");
-    std::system(("kill $(cat '" + display + ".pid')").c_str());
+    EXPECT_EQ(std::system(("kill $(cat '" + display + ".pid')").c_str()), 0);
 
     // What the screen showed after the drag is what the port held headless.
     std::vector<uint8_t> shown, held;

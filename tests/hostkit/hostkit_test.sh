@@ -26,7 +26,8 @@ mv "$work/installed" "$work/moved"
 kit=$work/moved
 
 cp -r "$source/examples/host" "$work/example"
-PKG_CONFIG_PATH=$kit/lib/pkgconfig make -C "$work/example" >"$work/make.log" 2>&1 ||
+pc=$(dirname "$(find "$kit/lib" -name zorvane-host.pc | head -1)")
+PKG_CONFIG_PATH=$pc make -C "$work/example" >"$work/make.log" 2>&1 ||
   { cat "$work/make.log" >&2; fail "the example host does not build against the kit"; }
 # Nothing of the build tree in the command that built it.
 if grep -q "$build\|$source/include\|$source/hyhost" "$work/make.log"; then

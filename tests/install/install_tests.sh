@@ -46,7 +46,7 @@ check_runpaths() {
 # The install must hold these, each where the others look for it.
 expected_files=(
   bin/hyhost bin/zorprefs bin/resdump bin/rescompile
-  lib/libzorplatform.so.3 lib/libzorplatform-sdl.so.3
+  lib/zorvane/libzorplatform.so.3 lib/zorvane/libzorplatform-sdl.so.3
   lib/zorvane/Zorvane.bundle/Contents/Info.plist
   lib/zorvane/Zorvane.bundle/Contents/Linux/zor.so
   lib/zorvane/Zorvane.bundle/Contents/Resources/zor.rsrc
@@ -55,8 +55,15 @@ expected_files=(
   lib/zorvane/ToolkitGallery.bundle/Contents/Info.plist
   share/man/man1/hyhost.1.gz share/man/man1/zorprefs.1.gz
   share/man/man1/resdump.1.gz share/man/man1/rescompile.1.gz
+  share/man/man7/zorvane.7.gz
   share/doc/zorvane/README.md share/doc/zorvane/docs/toolkit.md
+  share/doc/zorvane/copyright share/doc/zorvane/changelog.gz
 )
+# The host kit's library and .pc, in the multiarch folder where the build
+# machine has one.
+arch=$(gcc -print-multiarch 2>/dev/null || true)
+archlib=lib${arch:+/$arch}
+expected_files+=("$archlib/pkgconfig/zorvane-host.pc" "$archlib/libzorvane-host.a")
 # The parts a build may leave out (ZOR_INSTALL_PARTS says which it made).
 has_part() { [[ " ${ZOR_INSTALL_PARTS:-} " == *" $1 "* ]]; }
 if has_part frei0r; then expected_files+=(lib/frei0r-1/zorvane.so); fi
@@ -69,7 +76,10 @@ check_layout() {
   for f in "${expected_files[@]}"; do
     [ -e "$root/$f" ] || fail "the install lacks $f"
   done
-  [ -e "$root/lib/libzorplatform.so" ] && fail "the install holds the development link lib/libzorplatform.so"
+  [ -e "$root/lib/zorvane/libzorplatform.so" ] && fail "the install holds the development link lib/zorvane/libzorplatform.so"
+  # Nothing of the package's own in the loader's public folders.
+  [ -z "$(ls "$root"/lib/*.so* "$root/$archlib"/*.so* 2>/dev/null)" ] ||
+    fail "the install puts a shared library in a public folder: $(ls "$root"/lib/*.so* "$root/$archlib"/*.so* 2>/dev/null)"
   [ -e "$root/lib/zorvane/Zorvane.bundle/Contents/Resources/toolkit-test.nib" ] &&
     fail "the install holds the tests' layout toolkit-test.nib"
   return 0
@@ -169,7 +179,19 @@ deb_contents() {
   for f in "${expected_files[@]}"; do
     grep -qx "$f" "$work/contents.txt" || fail "the package lacks /usr/$f"
   done
-  grep -q "^lib/libzorplatform.so.3" "$work/contents.txt" || fail "the package lacks the platform library"
+  grep -q "^lib/zorvane/libzorplatform.so.3" "$work/contents.txt" || fail "the package lacks the platform library"
+  [ "$(dpkg-deb -f "$deb" Maintainer)" != "" ] || fail "the package names no maintainer"
+  [[ $(dpkg-deb -f "$deb" Maintainer) == *@localhost* ]] && fail "the package's maintainer is at localhost"
+  # Debian's own checks: no error, no warning.
+  if command -v lintian >/dev/null; then
+    lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+    if grep -E '^[EW]: ' "$work/lintian.txt" >"$work/lintian-bad.txt"; then
+      fail "lintian finds errors or warnings in the package:
+$(cat "$work/lintian-bad.txt")"
+    fi
+  else
+    echo "note: no lintian here; the package's Debian checks are not run" >&2
+  fi
   # The package unpacked anywhere runs as installed.
   dpkg-deb -x "$deb" "$work/unpacked"
   check_runpaths "$work/unpacked"
@@ -196,10 +218,21 @@ deb_system() {
         -frames:v 2 -vf "frei0r=zorvane:0.8|0.3|0.7" -f image2 "$work/sys_%d.png" ||
         fail "FFmpeg does not find the installed frei0r filter"
     fi
+    # A host built against the installed kit finds the platform library in
+    # its private folder by a plain path, never through pkgconfig/.
+    if command -v make >/dev/null && command -v pkg-config >/dev/null; then
+      cp -r "$ZOR_SOURCE_DIR/examples/host" "$work/example"
+      make -s -C "$work/example" >"$work/make.txt" 2>&1 || fail "the example host does not build against the installed kit: $(cat "$work/make.txt")"
+      local runpath
+      runpath=$(readelf -d "$work/example/example-host" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+      [ "$runpath" = /usr/lib/zorvane ] || fail "a host built against the installed kit has the RUNPATH '$runpath'"
+    fi
     if command -v man >/dev/null; then
       local page
       page=$(MANWIDTH=80 man hyhost 2>/dev/null) || true
       [[ $page == *"hyhost render"* ]] || fail "'man hyhost' does not show its page"
+      page=$(MANWIDTH=80 man 7 zorvane 2>/dev/null) || true
+      [[ $page == *"frei0r"* ]] || fail "'man 7 zorvane' does not show its page"
     else
       echo "note: no man program here; 'man hyhost' is not tried" >&2
     fi

@@ -65,7 +65,9 @@ protected:
     }
     static void TearDownTestSuite() {
         // An immutable file left by a failed case must not stop the clean-up.
-        std::system(("chattr -R -i " + Q(root_) + " 2>/dev/null").c_str());
+        // (Where chattr fails, there is nothing immutable to clear.)
+        if (std::system(("chattr -R -i " + Q(root_) + " 2>/dev/null").c_str()) != 0) {
+        }
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -260,7 +262,7 @@ TEST_F(HostileOutput, EveryCaseLeavesWhatItMustAsItWas) {
          },
          5, "o_0003.png",
          [](const fs::path& dir) {
-             std::system(("chattr -i " + Q(dir / "o_0003.png") + " 2>/dev/null").c_str());
+             EXPECT_EQ(std::system(("chattr -i " + Q(dir / "o_0003.png")).c_str()), 0);
              for (int n = 1; n <= 5; ++n)
                  EXPECT_TRUE(ReadFile(dir / ("o_000" + std::to_string(n) + ".png")) ==
                              "old " + std::to_string(n))

@@ -402,11 +402,12 @@ TEST_F(HyhostCli, EncodedFramesAreThoseOfTheFfmpegToolsConversion) {
               0);
     auto sums = [&](const fs::path& video) {
         const fs::path out = video.string() + ".md5";
-        std::system(("ffmpeg -nostdin -v error -i '" + video.string() +
-                     "' -map 0:v -f framemd5 - 2>/dev/null | "
-                     "grep -v '^#' > '" +
-                     out.string() + "'")
-                        .c_str());
+        EXPECT_EQ(std::system(("ffmpeg -nostdin -v error -i '" + video.string() +
+                               "' -map 0:v -f framemd5 - 2>/dev/null | "
+                               "grep -v '^#' > '" +
+                               out.string() + "'")
+                                  .c_str()),
+                  0);
         return ReadFile(out);
     };
     const std::string a = sums(ours), b = sums(theirs);
