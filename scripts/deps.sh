@@ -16,6 +16,7 @@ packages=(
   frei0r-plugins-dev melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad
   clang libclang-rt-14-dev clang-format
+  lintian parallel slurm-wlm munge
 )
 
 missing=()
