@@ -106,8 +106,8 @@ int InputGuard::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, in
     return r;
 }
 
-bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
-    format = nullptr;
+bool InputGuard::OpenFormat(FormatHandle& opened, std::string& error) {
+    opened.reset();
     const std::string list = whitelist();
     AVDictionary* dict = nullptr;
     av_dict_set(&dict, "protocol_whitelist", list.c_str(), 0);
@@ -134,7 +134,7 @@ bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
         return false;
     }
 
-    format = avformat_alloc_context();
+    AVFormatContext* format = avformat_alloc_context();
     if (!format) {
         error = "out of memory opening " + clipName_;
         return false;
@@ -149,6 +149,7 @@ bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
             !refusal_.empty() ? refusal_ : "cannot read the clip " + clipName_ + ": " + avError(r);
         return false;
     }
+    opened.reset(format);
     return true;
 }
 
