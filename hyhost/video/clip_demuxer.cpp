@@ -10,8 +10,6 @@ namespace {
 // count for small packets, by bytes for raw video's big ones.
 constexpr size_t kMaxQueuedPackets = 512;
 constexpr size_t kMaxQueuedPacketBytes = size_t(32) << 20;
-// A frame rate beyond this is a timestamp resolution, not the clip's rate.
-constexpr double kMaxFrameRate = 240;
 }  // namespace
 
 bool ClipDemuxer::Open(const std::string& path, std::string& error) {
@@ -42,8 +40,8 @@ bool ClipDemuxer::Open(const std::string& path, std::string& error) {
 AVRational ClipDemuxer::Rate() const {
     AVStream* vs = format_->streams[videoIndex_];
     AVRational rate = av_guess_frame_rate(format_.get(), vs, nullptr);
-    if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMaxFrameRate) rate = vs->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0 || av_q2d(rate) > kMaxFrameRate) rate = AVRational{25, 1};
+    if (rate.num <= 0 || rate.den <= 0) rate = vs->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
     return rate;
 }
 
@@ -117,8 +115,13 @@ bool ClipDemuxer::QueueFull() const {
     return videoPackets_.size() >= kMaxQueuedPackets || queuedBytes_ >= kMaxQueuedPacketBytes;
 }
 
-int ClipDemuxer::Seek(int64_t ts) {
-    const int r = av_seek_frame(format_.get(), videoIndex_, ts, AVSEEK_FLAG_BACKWARD);
+int ClipDemuxer::Seek(int64_t ts, bool toStart) {
+    // A clock that may start again is sought by a search over timestamps,
+    // which can land past the first key frame; its start is its first byte.
+    const int flags = format_->iformat->flags;
+    const bool byBytes = toStart && (flags & AVFMT_TS_DISCONT) && !(flags & AVFMT_NO_BYTE_SEEK);
+    const int r = byBytes ? av_seek_frame(format_.get(), videoIndex_, 0, AVSEEK_FLAG_BYTE)
+                          : av_seek_frame(format_.get(), videoIndex_, ts, AVSEEK_FLAG_BACKWARD);
     stitcher_.Reset(format_.get(), videoIndex_);
     videoPackets_.clear();
     queuedBytes_ = 0;

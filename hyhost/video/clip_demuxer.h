@@ -65,8 +65,9 @@ public:
     // Whether the video packets read ahead are as many as may wait.
     bool QueueFull() const;
     // Seeks to the key frame at or before the timestamp, and forgets the
-    // packets read ahead. A negative result is FFmpeg's error.
-    int Seek(int64_t ts);
+    // packets read ahead; toStart when ts is the clip's start. A negative
+    // result is FFmpeg's error.
+    int Seek(int64_t ts, bool toStart);
 
 private:
     InputGuard guard_;

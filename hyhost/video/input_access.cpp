@@ -61,6 +61,19 @@ bool InputGuard::NamesProtocol(const std::string& path) {
 bool InputGuard::Resolve(const std::string& path, std::string& error) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
+        // A FIFO, socket or device is no file to seek in, and opening a FIFO
+        // with no writer would wait for one without end.
+        const auto type = std::filesystem::status(path, ec).type();
+        if (type == std::filesystem::file_type::fifo ||
+            type == std::filesystem::file_type::socket ||
+            type == std::filesystem::file_type::character) {
+            error = "the clip " + path + " is not a file but a " +
+                    (type == std::filesystem::file_type::fifo     ? "FIFO"
+                     : type == std::filesystem::file_type::socket ? "socket"
+                                                                  : "device") +
+                    "; hyhost reads clips from files";
+            return false;
+        }
         // A local file is a plain file, even when its name looks like a URL.
         url_ = "file:" + path;
         return true;

@@ -254,7 +254,8 @@ private:
             if (!decodePicture(next_, error)) {
                 if (!error.empty()) return false;
                 ended_ = true;
-                return true;
+                if (from == 0) return true;
+                continue;  // landed past the last key frame
             }
             if (next_.slot <= n || from == 0) return true;
         }
@@ -273,7 +274,7 @@ private:
             sound_ ? int64_t(std::ceil(kSoundLeadSeconds * av_q2d(timeline_.rate))) : 0;
         from = std::max<int64_t>(0, from - lead);
         const int64_t ts = joins_ > 0 ? timeline_.origin : timeline_.TimeOf(from);
-        const int r = demuxer_.Seek(ts);
+        const int r = demuxer_.Seek(ts, ts == timeline_.origin);
         if (r < 0 && n > 0) {
             error = "cannot seek to frame " + std::to_string(n) + " of " + info_.name + ": " +
                     AVErrorText(r);
