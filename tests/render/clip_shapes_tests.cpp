@@ -57,9 +57,12 @@ TEST_F(ClipShapes, TheLastFramesAreReachedBySeekingInEveryContainer) {
         const char* name;
         const char* codec;
     } cases[] = {
-        {"mpeg2.ts", "-c:v mpeg2video"}, {"h264.ts", "-c:v libx264 -g 250"},
-        {"flv1.flv", "-c:v flv"},        {"h264.flv", "-c:v libx264 -g 250"},
-        {"h264.mp4", "-c:v libx264 -g 250"}, {"h264.mkv", "-c:v libx264 -g 250"},
+        {"mpeg2.ts", "-c:v mpeg2video"},
+        {"h264.ts", "-c:v libx264 -g 250"},
+        {"flv1.flv", "-c:v flv"},
+        {"h264.flv", "-c:v libx264 -g 250"},
+        {"h264.mp4", "-c:v libx264 -g 250"},
+        {"h264.mkv", "-c:v libx264 -g 250"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,10 +103,10 @@ TEST_F(ClipShapes, AFifoInPlaceOfTheClipIsRefused) {
     const fs::path fifo = root_ / "fifo.mp4";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string err = (root_ / "fifo.err").string();
-    const int raw = std::system(("XDG_CONFIG_HOME=" + Q(root_ / "prefs") + " timeout 20 '" +
-                                 BinDir() + "/hyhost' info " + Q(fifo) + " >/dev/null 2>'" + err +
-                                 "'")
-                                    .c_str());
+    const int raw =
+        std::system(("XDG_CONFIG_HOME=" + Q(root_ / "prefs") + " timeout 20 '" + BinDir() +
+                     "/hyhost' info " + Q(fifo) + " >/dev/null 2>'" + err + "'")
+                        .c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
     EXPECT_NE(ReadFile(err).find("is not a file but a FIFO"), std::string::npos) << ReadFile(err);
 }
