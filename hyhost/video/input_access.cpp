@@ -61,6 +61,19 @@ bool InputGuard::NamesProtocol(const std::string& path) {
 bool InputGuard::Resolve(const std::string& path, std::string& error) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
+        // A FIFO, socket or device is no file to seek in, and opening a FIFO
+        // with no writer would wait for one without end.
+        const auto type = std::filesystem::status(path, ec).type();
+        if (type == std::filesystem::file_type::fifo ||
+            type == std::filesystem::file_type::socket ||
+            type == std::filesystem::file_type::character) {
+            error = "the clip " + path + " is not a file but a " +
+                    (type == std::filesystem::file_type::fifo     ? "FIFO"
+                     : type == std::filesystem::file_type::socket ? "socket"
+                                                                  : "device") +
+                    "; hyhost reads clips from files";
+            return false;
+        }
         // A local file is a plain file, even when its name looks like a URL.
         url_ = "file:" + path;
         return true;
@@ -106,8 +119,8 @@ int InputGuard::ioOpen(AVFormatContext* s, AVIOContext** pb, const char* url, in
     return r;
 }
 
-bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
-    format = nullptr;
+bool InputGuard::OpenFormat(FormatHandle& opened, std::string& error) {
+    opened.reset();
     const std::string list = whitelist();
     AVDictionary* dict = nullptr;
     av_dict_set(&dict, "protocol_whitelist", list.c_str(), 0);
@@ -134,7 +147,7 @@ bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
         return false;
     }
 
-    format = avformat_alloc_context();
+    AVFormatContext* format = avformat_alloc_context();
     if (!format) {
         error = "out of memory opening " + clipName_;
         return false;
@@ -149,6 +162,7 @@ bool InputGuard::OpenFormat(AVFormatContext*& format, std::string& error) {
             !refusal_.empty() ? refusal_ : "cannot read the clip " + clipName_ + ": " + avError(r);
         return false;
     }
+    opened.reset(format);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "av_handles.h"
 #include "frame_source.h"
 
 extern "C" {
@@ -31,8 +32,8 @@ public:
 
     // Opens the clip: probes its format, refuses one that would reach
     // further files unchecked, and opens it with the guard in place.
-    // On failure format is nil and error says why.
-    bool OpenFormat(AVFormatContext*& format, std::string& error);
+    // On failure format is null and error says why.
+    bool OpenFormat(FormatHandle& format, std::string& error);
 
     // The guard's refusal, when a demuxer tried to open something it may
     // not ("" when none did).

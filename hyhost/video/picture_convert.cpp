@@ -2,6 +2,8 @@
 // 4:2:0 pictures made by Yuv420FromARGB where it agrees with libswscale.
 #include "picture_convert.h"
 
+#include "conversion_path.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -84,7 +86,7 @@ TurnRound fastestTurnRound() {
 
 void bgraToARGB(AVFrame* frame, int top, int bottom) {
     TurnRound turnRound = gTurnRoundForTests.load(std::memory_order_relaxed);
-    if (!turnRound) turnRound = fastestTurnRound();
+    if (!turnRound) turnRound = FastConversionPaths() ? fastestTurnRound() : turnRoundPortable;
     for (int y = top; y < bottom; ++y)
         turnRound(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
 }
@@ -180,9 +182,9 @@ bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int d
         return false;
     }
     for (int i = 0; i < 6; ++i) key_[i] = key[i];
-    if (banded_) setUpUnits(srcFormat, srcWidth, srcHeight);
-    ownYuv420_ = purpose_ == For::Encoder && gOwnYuv420Allowed && srcFormat == AV_PIX_FMT_ARGB &&
-                 dstFormat == AV_PIX_FMT_YUV420P && !scaled &&
+    if (banded_ && FastConversionPaths()) setUpUnits(srcFormat, srcWidth, srcHeight);
+    ownYuv420_ = purpose_ == For::Encoder && gOwnYuv420Allowed && FastConversionPaths() &&
+                 srcFormat == AV_PIX_FMT_ARGB && dstFormat == AV_PIX_FMT_YUV420P && !scaled &&
                  yuv420_.Prepare(srcWidth, srcHeight) && ownYuv420Agrees(srcWidth, srcHeight);
     return true;
 }
@@ -201,7 +203,9 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
         return true;
     }
     if (!turnRound_) return sws_scale_frame(context_, dst, src) >= 0;
-    if (banded_) return unitContexts_.empty() ? convertInBands(src, dst) : convertUnits(src, dst);
+    // The plain path converts the whole picture, then turns it round.
+    if (banded_ && FastConversionPaths())
+        return unitContexts_.empty() ? convertInBands(src, dst) : convertUnits(src, dst);
     dst->format = AV_PIX_FMT_BGRA;
     const bool ok = sws_scale_frame(context_, dst, src) >= 0;
     dst->format = AV_PIX_FMT_ARGB;

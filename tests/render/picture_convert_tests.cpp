@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "conversion_path.h"
 #include "picture_convert.h"
 
 extern "C" {
@@ -192,7 +193,7 @@ TEST(PictureConvert, EncoderPicturesAreLibswscalesBicubicOnesOnEitherRoad) {
                 EXPECT_EQ(DifferingRows(want, got), 0);
 #if defined(__x86_64__)
                 // libswscale's x86 road is the one the own converter follows.
-                EXPECT_EQ(converter.UsesOwnYuv420(), allowed);
+                EXPECT_EQ(converter.UsesOwnYuv420(), allowed && FastConversionPaths());
 #endif
                 av_frame_free(&src);
                 av_frame_free(&want);
