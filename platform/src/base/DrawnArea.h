@@ -39,10 +39,10 @@ public:
         int64_t bestGrowth = INT64_MAX;
         for (int i = 0; i < count_; ++i) {
             const Rect& r = rects_[i];
-            const int64_t grown = area(std::min<int>(r.left, left), std::min<int>(r.top, top),
-                                       std::max<int>(r.right, right),
-                                       std::max<int>(r.bottom, bottom)) -
-                                  area(r.left, r.top, r.right, r.bottom);
+            const int64_t grown =
+                area(std::min<int>(r.left, left), std::min<int>(r.top, top),
+                     std::max<int>(r.right, right), std::max<int>(r.bottom, bottom)) -
+                area(r.left, r.top, r.right, r.bottom);
             if (grown < bestGrowth) {
                 bestGrowth = grown;
                 best = i;
