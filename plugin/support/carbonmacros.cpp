@@ -60,13 +60,21 @@ WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNi
     err = CreateWindowFromNib(theNibRef, windowName, &window);
     CFRelease(windowName);
     if (err != noErr) {
-        // No alert here; the reason still reaches whoever reads the log,
-        // and a failure never leaves as status 0.
+        // The layout's own words (file, line, what is wrong) for the log;
+        // then the alert and the end every other failed window has, with
+        // ExitToShell's status: an error's low byte could read as a signal.
         std::fprintf(stderr, "OpenNibWindowFromCFBundle: %s (error %d)\n", ToolkitLastError(),
                      int(err));
-        std::fflush(nullptr);
-        const int status = err & 0xFF;
-        std::_Exit(status ? status : 1);
+        Str255 description, number;
+        PStrFromC(description, "Unable to CreateWindowFromNib for \"");
+        PStrAppendC(description, theWindow);
+        PStrAppendC(description, "\" of \"");
+        PStrAppendC(description, theNib);
+        PStrAppendC(description, "\" as it returned errcode #");
+        Num2Text(err, number);
+        PStrAppend(description, number);
+        PStrAppendC(description, ".");
+        Terminate(PStr("OpenNibWindow Failed"), description);
     }
     DisposeNibReference(theNibRef);
     CFRelease(theBundle);

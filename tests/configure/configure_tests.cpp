@@ -415,4 +415,39 @@ TEST_F(ConfigureSession, APersonAtAnXDisplayDragsASliderAndACornerWithShiftAndPr
     EXPECT_NEAR(right, bottom, 0.01) << shown;
 }
 
+// Under a fast mouse the keys of a drag are those held when the button
+// went down, as the events came, whatever the backlog: held shift and
+// option resize about the centre in the proportions of mouse-down; keys
+// pressed 50 ms after the press change nothing. Five runs of each.
+TEST_F(ConfigureSession, AFastMouseDragTakesTheKeysHeldAtThePress) {
+    if (!HaveXvfb() || !HaveProgram("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both)";
+    // The rectangle is the whole 540 x 360 preview; the handle goes (-88, -60).
+    const struct {
+        const char* keys;
+        double left, top, right, bottom;
+    } cases[] = {
+        // Option moves the opposite corner by (88, 60); shift keeps the width
+        // (364) and gives it the height of 540 x 360: 243.
+        {"held", 88 / 540.0, 60 / 360.0, 452 / 540.0, 303 / 360.0},
+        {"late", 0, 0, 452 / 540.0, 300 / 360.0},
+    };
+    for (const auto& c : cases)
+        for (int run = 0; run < 5; ++run) {
+            const fs::path prefs = Prefs(std::string("fast-") + c.keys + std::to_string(run));
+            const RunResult r =
+                RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " sh " +
+                         Quote(SourceDir() + "/tests/configure/fastmouse_session.sh") + " " +
+                         Quote(BinDir() + "/hyhost") + " " + Clip() + " " +
+                         Quote(root_ / "fast.txt") + " " + c.keys);
+            const std::string log = r.output + ReadText(root_ / "fast.txt");
+            ASSERT_EQ(r.status, 0) << log;
+            const std::string shown = RunTool("zorprefs", "show", prefs).output;
+            EXPECT_NEAR(Fraction(shown, "left"), c.left, 0.004) << c.keys << run << shown;
+            EXPECT_NEAR(Fraction(shown, "top"), c.top, 0.004) << c.keys << run << shown;
+            EXPECT_NEAR(Fraction(shown, "right"), c.right, 0.004) << c.keys << run << shown;
+            EXPECT_NEAR(Fraction(shown, "bottom"), c.bottom, 0.004) << c.keys << run << shown;
+        }
+}
+
 }  // namespace

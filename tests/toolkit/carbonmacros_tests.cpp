@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FakeHost.h"
+#include "platform/Process.h"
 #include "support/carbonmacros.h"
 #include "support/commonprocs.h"
 #include "toolkit_fixture.h"
@@ -86,23 +87,37 @@ TEST_F(CarbonMacrosWindow, OpensHiddenAndReachesControlsBySignatureAndNumber) {
     SimpleSetControlText(w_, FourCC("Nope"), 3, PStr("x"));
 }
 
-TEST(CarbonMacrosDeathTest, NibFailuresEndTheProcess) {
+// Every way a window cannot be made is a stop alert and ExitToShell's
+// status, 70: never an error's low byte, which can read as a signal (136).
+TEST(CarbonMacrosDeathTest, NibFailuresEndTheProcessWithAnAlertAndStatus70) {
     std::string why;
     ASSERT_TRUE(LoadBuiltBundleEntry(&why)) << why;
-    // A nib that is not there is a stop alert; an empty nib name opens "zor".
-    EXPECT_EXIT(
-        OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "nowhere", "configNTSC"),
-        ::testing::ExitedWithCode(70),
-        "OpenNibWindow Failed.*Unable to CreateNibReferenceWithCFBundle for \"" ZOR_BUNDLE_ID
-        "/nowhere\" as it returned errcode #-10962\\.");
-    EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "", "absent"),
-                ::testing::ExitedWithCode(-10960 & 0xFF), "zor.nib.*no window named \"absent\"");
-    // A nib without the window: no alert, the low byte of the error as status.
-    EXPECT_EXIT(OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "toolkit-test", "absent"),
-                ::testing::ExitedWithCode(-10960 & 0xFF), "no window named \"absent\"");
-    EXPECT_EXIT(OpenNibWindowFromCFBundle("net.kelzo.nobody", "zor", "about"),
-                ::testing::ExitedWithCode(70),
-                "Assertion failed in: Cannot allocate bundle for ID = net.kelzo.nobody");
+    const struct {
+        const char *id, *nib, *window, *says;
+    } cases[] = {
+        {ZOR_BUNDLE_ID, "nowhere", "configNTSC",
+         "OpenNibWindow Failed.*Unable to CreateNibReferenceWithCFBundle for \"" ZOR_BUNDLE_ID
+         "/nowhere\" as it returned errcode #-10962\\."},
+        // An empty nib name opens "zor".
+        {ZOR_BUNDLE_ID, "", "absent",
+         "zor.nib.*no window named \"absent\".*OpenNibWindow Failed.*Unable to "
+         "CreateWindowFromNib for \"absent\" of \"zor\" as it returned errcode #-10960\\."},
+        {ZOR_BUNDLE_ID, "toolkit-test", "absent",
+         "no window named \"absent\".*Unable to CreateWindowFromNib for \"absent\" of "
+         "\"toolkit-test\" as it returned errcode #-10960\\."},
+        // The clip control's class is registered only while the settings
+        // window runs.
+        {ZOR_BUNDLE_ID, "zor", "configNTSC",
+         "zor.nib:[0-9]+: window \"configNTSC\": control class \".*\\.clip\" is not "
+         "registered.*Unable to CreateWindowFromNib for \"configNTSC\" of \"zor\" as it "
+         "returned errcode #-30584\\."},
+        {"net.kelzo.nobody", "zor", "about",
+         "Assertion failed in: Cannot allocate bundle for ID = net.kelzo.nobody"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(OpenNibWindowFromCFBundle(c.id, c.nib, c.window),
+                    ::testing::ExitedWithCode(kExitToShellStatus), c.says)
+            << c.nib << " " << c.window;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Layout files: what a good one makes, what a broken one reports (file and
 // line), and windows whose custom controls need a registered class.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "toolkit_fixture.h"
@@ -134,6 +137,16 @@ TEST(ToolkitLayout, BrokenLayoutsNameFileAndLine) {
     IBNibRef nib = nullptr;
     EXPECT_EQ(CreateNibReferenceWithPath(notNib.c_str(), &nib), kToolkitLayoutBrokenErr);
     EXPECT_EQ(CreateNibReferenceWithPath((dir / "absent.nib").c_str(), &nib), fnfErr);
+    // What is not a regular file is refused at once: a FIFO no one writes
+    // to would otherwise hold the window back for ever.
+    const std::string fifo = (dir / "fifo.nib").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.nib");
+    for (const std::string& odd : {fifo, (dir / "folder.nib").string()}) {
+        EXPECT_EQ(CreateNibReferenceWithPath(odd.c_str(), &nib), kToolkitLayoutBrokenErr) << odd;
+        EXPECT_EQ(std::string(ToolkitLastError()),
+                  "cannot read layout " + odd + ": it is not a regular file");
+    }
     // The largest window there may be is still made.
     WindowRef big = WindowFromLayout("<nib><window name=\"w\" bounds=\"-100 0 16284 1\"/></nib>");
     ASSERT_TRUE(big);

@@ -277,6 +277,14 @@ TEST(ToolkitScript, BadScriptsAreRefusedWithTheirLine) {
         {"expect-text Lgnd 1 \"a\" \"b\"\n", "unexpected \"b\""},
         // Garbage bytes are shown escaped, never sent to the terminal as they are.
         {"fly\x1b[2J\xff 1\n", "script:1: unknown step \"fly\\x1B[2J\\xFF\""},
+        // Characters that show nothing are shown as bytes; a byte-order
+        // mark is taken only where an editor puts it, before the first step.
+        {"\xEF\xBB\xBF\xEF\xBB\xBF"
+         "expect-window w\n",
+         "script:1: unknown step \"\\xEF\\xBB\\xBF"
+         "expect-window\""},
+        {"wait 1\nexpect\xE2\x80\x8B-window w\n",
+         "script:2: unknown step \"expect\\xE2\\x80\\x8B-window\""},
     };
     for (const Case& c : cases) {
         ToolkitBackendOptions o;
@@ -285,9 +293,15 @@ TEST(ToolkitScript, BadScriptsAreRefusedWithTheirLine) {
         EXPECT_FALSE(StartToolkitBackend(o, &error)) << c.script;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+    std::string error;
+    ToolkitBackendOptions marked;
+    marked.scriptText =
+        "\xEF\xBB\xBF"
+        "expect-window w\n";
+    EXPECT_TRUE(StartToolkitBackend(marked, &error)) << error;
+    StopToolkitBackend();
     ToolkitBackendOptions bad;
     bad.ui = "teletype";
-    std::string error;
     EXPECT_FALSE(StartToolkitBackend(bad, &error));
     EXPECT_NE(error.find("unknown backend"), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "DrawnArea.h"
 #include "platform/QuickDraw.h"
 
 struct PixMap {
@@ -47,6 +48,7 @@ struct OpaqueGrafPort {
     int16_t textFace = 0;
 
     void* ownerWindow = nullptr;  // the toolkit's window, for window ports
+    platform::DrawnArea drawn;    // window ports: changed since the screen showed them
 };
 
 namespace platform {

@@ -220,6 +220,7 @@ extern "C" void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rec
     if (visible.right <= visible.left || visible.bottom <= visible.top) return;
 
     platform::ExposePixels(srcBits->port);
+    if (dstBits->port) dstBits->port->drawn.Add(visible);
     if (sw == dw && sh == dh) {
         copySameSize(*srcBits, *dstBits, *srcRect, *dstRect, visible);
     } else {

@@ -209,6 +209,8 @@ PixMapHandle GetPortPixMap(CGrafPtr port) { return port ? &port->pixMap : nullpt
 Ptr GetPixBaseAddr(PixMapHandle pm) {
     if (!pm) return nullptr;
     platform::ExposePixels(pm->port);
+    // Whoever takes the address may write anywhere in it.
+    if (pm->port && !pm->port->isOffscreen) pm->port->drawn.Add(pm->bounds);
     return pm->baseAddr;
 }
 int32_t GetPixRowBytes(PixMapHandle pm) { return pm ? pm->rowBytes : 0; }

@@ -305,6 +305,9 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* contextPtr) {
     ctx->state.clip =
         PixelBox{c.left - b.left, c.top - b.top, c.right - b.left, c.bottom - b.top}.meet(
             PixelBox{0, 0, ctx->width, ctx->height});
+    // What the context draws is not followed pixel by pixel: all it may reach counts.
+    port->drawn.Add(std::max(c.left, b.left), std::max(c.top, b.top), std::min(c.right, b.right),
+                    std::min(c.bottom, b.bottom));
     *contextPtr = ctx;
     return noErr;
 }

@@ -5,6 +5,7 @@ namespace platform::draw {
 
 void FillSpan(const Target& t, int v, int h0, int h1, Op op) {
     if (h1 <= h0) return;
+    t.port->drawn.Add(h0, v, h1, v + 1);
     uint8_t* p = PixelAddress(t.port->pixMap, h0, v);
     const size_t count = size_t(h1 - h0);
     if (op == Op::Invert) {
@@ -30,6 +31,7 @@ void FillRect(const Target& t, int left, int top, int right, int bottom, Op op) 
 
 void BlendPixel(const Target& t, int h, int v, const RGBColor& color, unsigned coverage) {
     if (coverage == 0) return;
+    t.port->drawn.Add(h, v, h + 1, v + 1);
     uint8_t* p = PixelAddress(t.port->pixMap, h, v);
     const unsigned src[3] = {unsigned(color.red >> 8), unsigned(color.green >> 8),
                              unsigned(color.blue >> 8)};

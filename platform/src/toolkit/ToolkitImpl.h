@@ -109,8 +109,9 @@ struct ToolkitBackend {
     void (*windowShown)(OpaqueWindowPtr* window);
     void (*windowHidden)(OpaqueWindowPtr* window);
     void (*windowDisposed)(OpaqueWindowPtr* window);
-    // The window's port changed; show it when the backend next waits.
-    void (*present)(OpaqueWindowPtr* window);
+    // These areas of the window's port changed (in the port's coordinates,
+    // inside it): show them.
+    void (*present)(OpaqueWindowPtr* window, const Rect* areas, int count);
     // Waits for the next input. False: there will be none (script ended,
     // display closed); `why` says so for the user.
     bool (*nextInput)(ToolkitInput* out, std::string* why);
@@ -190,6 +191,10 @@ DialogItemIndex PresentAlertInWindow(const AlertSpec& alert);
 void HandleInput(const ToolkitInput& input);
 // The next input, or the end of the process when there is none.
 ToolkitInput WaitForInput(const char* waitingFor);
+// Shows what was drawn into the window's port since the screen last showed
+// it (nothing when it is hidden); and that for every window the toolkit
+// drew in.
+void PresentDrawn(OpaqueWindowPtr* window);
 void PresentDirtyWindows();
 
 }  // namespace toolkit

@@ -21,6 +21,11 @@ struct SDLState {
     ScriptPlayer script;
     bool buttonDown = false;
     OpaqueWindowPtr* focused = nullptr;  // the window last given the keyboard
+    // The modifier keys as the events taken off the queue so far leave
+    // them. SDL_GetModState() is already past every event it has read in,
+    // so a press would take keys pressed or let go after it.
+    uint16_t keyMods = KMOD_NONE;
+    uint32_t scriptedModsEvent = 0;  // a script step's keys, queued before its event
 };
 SDLState* gSDL = nullptr;
 
@@ -30,7 +35,10 @@ OpaqueWindowPtr* windowOf(uint32_t id) {
     return nullptr;
 }
 
-void present(OpaqueWindowPtr* w) {
+// Copies the areas of the port into the window's surface and shows only
+// those: a slider step changes the slider, its label and the preview, not
+// the whole window.
+void present(OpaqueWindowPtr* w, const Rect* areas, int count) {
     const auto it = gSDL->windows.find(w);
     if (it == gSDL->windows.end()) return;
     SDL_Surface* screen = SDL_GetWindowSurface(it->second);
@@ -40,16 +48,37 @@ void present(OpaqueWindowPtr* w) {
         pm.baseAddr, pm.bounds.right - pm.bounds.left, pm.bounds.bottom - pm.bounds.top, 32,
         pm.rowBytes, SDL_PIXELFORMAT_ARGB32);
     if (!src) return;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);  // the port's alpha bytes mean nothing here
+    SDL_Rect rects[platform::DrawnArea::kMaxRects];
+    int shown = 0;
+    for (int i = 0; i < count && shown < platform::DrawnArea::kMaxRects; ++i) {
+        SDL_Rect r{areas[i].left - pm.bounds.left, areas[i].top - pm.bounds.top,
+                   areas[i].right - areas[i].left, areas[i].bottom - areas[i].top};
+        SDL_Rect dst = r;
+        if (r.w <= 0 || r.h <= 0 || SDL_BlitSurface(src, &r, screen, &dst) != 0) continue;
+        rects[shown++] = dst;
+    }
+    SDL_FreeSurface(src);
+    if (shown > 0) SDL_UpdateWindowSurfaceRects(it->second, rects, shown);
+}
+
+// The whole window: when it is shown, exposed or given another size.
+void presentAll(OpaqueWindowPtr* w) {
+    const auto it = gSDL->windows.find(w);
+    if (it == gSDL->windows.end()) return;
+    SDL_Surface* screen = SDL_GetWindowSurface(it->second);
+    if (!screen) return;
+    const Rect all = w->port->pixMap.bounds;
     // A window manager may have made the window larger than its port: what
     // lies beyond is the window's ground, not whatever the new surface held.
-    if (screen->w > src->w || screen->h > src->h)
+    const bool larger = screen->w > all.right - all.left || screen->h > all.bottom - all.top;
+    if (larger)
         SDL_FillRect(screen, nullptr,
                      SDL_MapRGB(screen->format, kWindowGround.red >> 8, kWindowGround.green >> 8,
                                 kWindowGround.blue >> 8));
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);  // the port's alpha bytes mean nothing here
-    SDL_BlitSurface(src, nullptr, screen, nullptr);
-    SDL_FreeSurface(src);
-    SDL_UpdateWindowSurface(it->second);
+    present(w, &all, 1);
+    if (larger) SDL_UpdateWindowSurface(it->second);
+    w->port->drawn.Clear();
 }
 
 void shown(OpaqueWindowPtr* w) {
@@ -68,7 +97,7 @@ void shown(OpaqueWindowPtr* w) {
         SDL_ShowWindow(it->second);
     }
     SDL_RaiseWindow(it->second);
-    present(w);
+    presentAll(w);
 }
 
 void hidden(OpaqueWindowPtr* w) {
@@ -120,7 +149,12 @@ bool pushScripted(const ToolkitInput& in) {
     OpaqueWindowPtr* w = in.window ? in.window : InputWindow();
     const auto it = w ? gSDL->windows.find(w) : gSDL->windows.end();
     if (it == gSDL->windows.end()) return false;
-    SDL_SetModState(SDL_Keymod(sdlModifiers(in.modifiers)));
+    if (gSDL->scriptedModsEvent != uint32_t(-1)) {
+        SDL_Event keys{};
+        keys.type = gSDL->scriptedModsEvent;
+        keys.user.code = sdlModifiers(in.modifiers);
+        if (SDL_PushEvent(&keys) != 1) return false;
+    }
     SDL_Event e{};
     if (in.kind == ToolkitInput::kKey) {
         e.type = SDL_KEYDOWN;
@@ -161,7 +195,9 @@ bool keyInput(const SDL_KeyboardEvent& key, ToolkitInput* out) {
 }
 
 bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
-    out->modifiers = modifiersOf(uint16_t(SDL_GetModState()));
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) gSDL->keyMods = e.key.keysym.mod;
+    if (e.type == gSDL->scriptedModsEvent) gSDL->keyMods = uint16_t(e.user.code);
+    out->modifiers = modifiersOf(gSDL->keyMods);
     switch (e.type) {
         case SDL_QUIT: out->kind = ToolkitInput::kClose; return true;
         case SDL_WINDOWEVENT:
@@ -184,7 +220,7 @@ bool translate(const SDL_Event& e, ToolkitInput* out, std::string* why) {
             }
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                if (OpaqueWindowPtr* w = windowOf(e.window.windowID)) present(w);
+                if (OpaqueWindowPtr* w = windowOf(e.window.windowID)) presentAll(w);
             }
             return false;
         case SDL_MOUSEBUTTONDOWN:
@@ -259,7 +295,7 @@ bool screenshot(OpaqueWindowPtr* w, const std::string& path, std::string* error)
     SDL_GetWindowSize(it->second, &width, &height);
     if (width != w->port->pixMap.bounds.right - w->port->pixMap.bounds.left ||
         height != w->port->pixMap.bounds.bottom - w->port->pixMap.bounds.top)
-        present(w);
+        presentAll(w);
     SDL_Surface* screen = SDL_GetWindowSurface(it->second);
     SDL_Surface* argb =
         screen ? SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB32, 0) : nullptr;
@@ -372,6 +408,10 @@ extern "C" bool ZorStartSDLBackend(const std::deque<toolkit::ScriptStep>* script
     }
     std::string driver;
     if (!openDisplay(asked, &driver, error)) return false;
+    // On X a window's surface is its own shared image, and an update sends
+    // the changed rows alone; SDL's default there, a texture drawn anew
+    // through GL at every update, costs milliseconds a step.
+    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // With no display SDL falls back to drivers that show nothing: no one
     // could ever give such windows input. They serve a script when asked
     // for by name (SDL_VIDEODRIVER=offscreen).
@@ -388,6 +428,8 @@ extern "C" bool ZorStartSDLBackend(const std::deque<toolkit::ScriptStep>* script
     }
     gSDL = new SDLState;
     gSDL->scripted = script != nullptr;
+    gSDL->keyMods = uint16_t(SDL_GetModState());
+    gSDL->scriptedModsEvent = script ? SDL_RegisterEvents(1) : uint32_t(-1);
     if (script) {
         gSDL->script.Load(*script, screenshotDir, scriptName);
         SetAlertScript(&gSDL->script);

@@ -191,12 +191,17 @@ namespace toolkit {
 
 OpaqueWindowPtr* InnermostModalWindow() { return gLoops.empty() ? nullptr : gLoops.back().window; }
 
+void PresentDrawn(OpaqueWindowPtr* w) {
+    w->dirty = false;
+    platform::DrawnArea& drawn = w->port->drawn;
+    if (!w->visible || drawn.Empty()) return;
+    if (Backend().present) Backend().present(w, drawn.Rects(), drawn.Count());
+    drawn.Clear();
+}
+
 void PresentDirtyWindows() {
     for (OpaqueWindowPtr* w : Windows())
-        if (w->visible && w->dirty) {
-            w->dirty = false;
-            if (Backend().present) Backend().present(w);
-        }
+        if (w->dirty) PresentDrawn(w);
 }
 
 ToolkitInput WaitForInput(const char* waitingFor) {

@@ -1,6 +1,9 @@
 // layout.cpp - layout ("nib") files: reading and checking them, and making
 // windows from them. docs/toolkit.md describes the format.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -236,11 +239,23 @@ WindowSpec readWindow(const tinyxml2::XMLElement* e) {
 }
 
 OpaqueIBNibRef* readNib(const std::string& path, OSStatus* err) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // Opened without waiting, so a FIFO put in its place cannot hold the
+    // window back for a writer that never comes; then refused.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         toolkit::SetLastError(
             toolkit::Printable("cannot open layout " + path + ": " + std::strerror(errno)));
         *err = fnfErr;
+        return nullptr;
+    }
+    struct stat st {};
+    std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        close(fd);
+        toolkit::SetLastError(
+            toolkit::Printable("cannot read layout " + path + ": it is not a regular file"));
+        std::fprintf(stderr, "layout error: %s\n", ToolkitLastError());
+        *err = kToolkitLayoutBrokenErr;
         return nullptr;
     }
     tinyxml2::XMLDocument doc;

@@ -312,7 +312,8 @@ ScriptPlayer* gAlertScript = nullptr;
 }  // namespace
 
 bool ParseScript(const std::string& text, std::deque<ScriptStep>* out, std::string* error) {
-    size_t pos = 0;
+    // Editors that save UTF-8 with a byte-order mark put it before the first step.
+    size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int number = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);

@@ -148,9 +148,7 @@ WindowRef GetWindowFromPort(CGrafPtr port) {
 
 void QDFlushPortBuffer(CGrafPtr port, RgnHandle) {
     OpaqueWindowPtr* w = GetWindowFromPort(port);
-    if (!toolkit::IsWindow(w)) return;
-    w->dirty = false;
-    if (w->visible && toolkit::Backend().present) toolkit::Backend().present(w);
+    if (toolkit::IsWindow(w)) toolkit::PresentDrawn(w);
 }
 
 const char* GetWindowName(WindowRef window) {
