@@ -5,6 +5,11 @@
 #   lib/zorvane/                 Zorvane.bundle, ToolkitGallery.bundle
 #   lib/frei0r-1/zorvane.so      the frei0r filter (where FFmpeg, MLT and
 #                                GStreamer look for frei0r filters)
+#   lib/<multiarch>/mlt-7/libmltzorvane.so  the MLT filter, in MLT 7's
+#                                module folder (pkg-config's moduledir)
+#   share/mlt-7/zorvane/         its metadata, filter_zorvane.yml
+#   share/kdenlive/effects/      zorvane.xml, Kdenlive's panel for it
+#   share/shotcut/qml/filters/zorvane/  Shotcut's panel for it
 #   share/man/man1/              the man pages
 #   share/doc/zorvane/           the manual, the README, docs/
 # Every installed file finds the others relative to itself ($ORIGIN), so an
@@ -63,6 +68,21 @@ endif()
 if(TARGET zorvane)
   install(TARGETS zorvane LIBRARY DESTINATION ${ZOR_INSTALL_FREI0R})
   list(APPEND ZOR_INSTALLED_BINARIES zorvane)
+endif()
+
+# The MLT filter (target mltzorvane) and the editors' files, where Debian's
+# MLT 7, Kdenlive and Shotcut look for them. It stands alone like the frei0r
+# filter, beside libmlt7 itself.
+if(TARGET mltzorvane)
+  install(TARGETS mltzorvane LIBRARY DESTINATION ${ZOR_INSTALL_MLT_MODULEDIR})
+  # Left out of the package's dependency scan: MLT loads it, so libmlt7 is
+  # there whenever it is used, and the package need not pull MLT in.
+  install(FILES ${PROJECT_SOURCE_DIR}/plugin/mlt/filter_zorvane.yml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mlt-7/zorvane)
+  install(FILES ${PROJECT_SOURCE_DIR}/plugin/mlt/kdenlive/zorvane.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kdenlive/effects)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/plugin/mlt/shotcut/zorvane
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/shotcut/qml/filters)
 endif()
 
 if(TARGET zormanpages)
