@@ -9,6 +9,11 @@
 #   lib/TRIPLET/                 the host kit's library and pkgconfig/
 #                                (the multiarch folder, as pkg-config and
 #                                cross builds look there)
+#   lib/TRIPLET/mlt-7/libmltzorvane.so  the MLT filter, in MLT 7's
+#                                module folder (pkg-config's moduledir)
+#   share/mlt-7/zorvane/         its metadata, filter_zorvane.yml
+#   share/kdenlive/effects/      zorvane.xml, Kdenlive's panel for it
+#   share/shotcut/qml/filters/zorvane/  Shotcut's panel for it
 #   share/man/man1/, man7/       the man pages
 #   share/doc/zorvane/           the manual, the README, docs/, the
 #                                copyright file and the changelog
@@ -77,6 +82,21 @@ endif()
 if(TARGET zorvane)
   install(TARGETS zorvane LIBRARY DESTINATION ${ZOR_INSTALL_FREI0R})
   list(APPEND ZOR_INSTALLED_BINARIES zorvane)
+endif()
+
+# The MLT filter (target mltzorvane) and the editors' files, where Debian's
+# MLT 7, Kdenlive and Shotcut look for them. It stands alone like the frei0r
+# filter, beside libmlt7 itself.
+if(TARGET mltzorvane)
+  install(TARGETS mltzorvane LIBRARY DESTINATION ${ZOR_INSTALL_MLT_MODULEDIR})
+  # Left out of the package's dependency scan: MLT loads it, so libmlt7 is
+  # there whenever it is used, and the package need not pull MLT in.
+  install(FILES ${PROJECT_SOURCE_DIR}/plugin/mlt/filter_zorvane.yml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mlt-7/zorvane)
+  install(FILES ${PROJECT_SOURCE_DIR}/plugin/mlt/kdenlive/zorvane.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/kdenlive/effects)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/plugin/mlt/shotcut/zorvane
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/shotcut/qml/filters)
 endif()
 
 if(TARGET zormanpages)

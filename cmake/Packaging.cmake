@@ -54,6 +54,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(ZOR_DEB_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ffmpeg")
+# The MLT filter and its panels are for these.
+set(CPACK_DEBIAN_PACKAGE_ENHANCES "kdenlive, shotcut, melt")
 
 set(ZOR_DEB_CONTROL ${CMAKE_BINARY_DIR}/debian)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)

@@ -13,7 +13,7 @@ packages=(
   groff img2pdf poppler-utils
   help2man man-db
   xdg-utils
-  frei0r-plugins-dev melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  frei0r-plugins-dev libmlt-dev melt gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad
   clang libclang-rt-14-dev clang-format
   lintian parallel slurm-wlm munge
