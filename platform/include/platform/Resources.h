@@ -116,6 +116,12 @@ bool SerializeResourceFile(const ResourceFileContents& contents, std::vector<uin
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                          std::string* why = nullptr);
 
+// Why this thread's last write of a resource file failed (FSpCreateResFile,
+// UpdateResFile, CloseResFile), in the writer's words naming the file ("cannot
+// write …: No space left on device"); "" when no write was tried or it went
+// through. A refusal before any write (a file opened read-only) leaves it.
+std::string LastResourceWriteFailure();
+
 // 'STR#' data: a 16-bit big-endian count, then that many short strings.
 // The parse stops at the first entry that does not fit.
 std::vector<std::string> ParseStringList(const uint8_t* bytes, size_t size);
