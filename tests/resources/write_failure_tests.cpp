@@ -1,8 +1,8 @@
 // Writers as a careless or hostile user meets them: outputs that are FIFOs
 // or devices, a file size limit, a full disk, and a settings lock another
 // process keeps.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,6 +36,15 @@ std::string RunIn(const TempFolder& dir, const std::string& command, int* status
     return RunCommand("cd " + Quoted(dir.path) + " && XDG_CONFIG_HOME=" + Quoted(dir.path) +
                           " timeout 30 " + command,
                       status);
+}
+
+// clip.mkv: five small frames.
+bool MakeClip(const TempFolder& dir) {
+    int status = 0;
+    RunIn(dir,
+          "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 5 clip.mkv",
+          &status);
+    return status == 0;
 }
 
 bool NoTemporaryFiles(const std::string& folder) {
@@ -77,10 +86,7 @@ TEST(NonRegularOutputs, AreRefusedAndLeftAsTheyWere) {
     TempFolder dir;
     WriteBytes(dir / "s.r", std::vector<uint8_t>(kSource, kSource + sizeof kSource - 1));
     int status = 0;
-    RunIn(dir,
-        "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 5 clip.mkv",
-        &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(MakeClip(dir));
     fs::create_directory(dir / "seq");
 
     struct Kind {
@@ -109,8 +115,9 @@ TEST(NonRegularOutputs, AreRefusedAndLeftAsTheyWere) {
         for (const Case& c : cases) {
             const std::string node = dir / c.output;
             // A private /dev/null: the same device numbers, in our folder.
-            ASSERT_EQ(::mknod(node.c_str(), kind.mode | 0666, kind.mode == S_IFCHR ? makedev(1, 3) : 0),
-                      0)
+            ASSERT_EQ(
+                ::mknod(node.c_str(), kind.mode | 0666, kind.mode == S_IFCHR ? makedev(1, 3) : 0),
+                0)
                 << std::strerror(errno);
             const std::string out = RunIn(dir, BinPath(c.command), &status);
             const std::string what = std::string(c.command) + " onto " + kind.what;
@@ -139,7 +146,8 @@ TEST(WriteFailures, AFileSizeLimitFailsInWordsAndLeavesNothing) {
     const std::vector<uint8_t> saved = ReadBytes(dir / "kelzo-Prefs");
     for (const std::string& command :
          {BinPath("rescompile") + " s.r out.rsrc", BinPath("zorprefs") + " set --slider 1=9"}) {
-        const std::string out = RunIn(dir, "sh -c " + Quoted("ulimit -f 0; exec " + command), &status);
+        const std::string out =
+            RunIn(dir, "sh -c " + Quoted("ulimit -f 0; exec " + command), &status);
         EXPECT_EQ(status, 1) << command << "\n" << out;
         EXPECT_NE(out.find("File too large"), std::string::npos) << command << "\n" << out;
         EXPECT_TRUE(NoTemporaryFiles(dir.path)) << command;
@@ -195,10 +203,7 @@ TEST(WriteFailures, AFullDiskIsReportedAsOne) {
 TEST(HeldLock, EveryCommandEndsSoonAndNamesTheLock) {
     TempFolder dir;
     int status = 0;
-    RunIn(dir,
-        "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 5 clip.mkv",
-        &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(MakeClip(dir));
     RunIn(dir, BinPath("zorprefs") + " set --slider 1=5", &status);
     ASSERT_EQ(status, 0);
     const std::vector<uint8_t> saved = ReadBytes(dir / "kelzo-Prefs");
@@ -226,10 +231,11 @@ TEST(HeldLock, EveryCommandEndsSoonAndNamesTheLock) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const auto [out, s] = runs[i].get();
         EXPECT_EQ(s, cases[i].exit) << cases[i].command << "\n" << out;
-        EXPECT_NE(out.find(dir / "kelzo-Prefs.lock"), std::string::npos)
-            << cases[i].command << "\n" << out;
+        EXPECT_NE(out.find(dir / "kelzo-Prefs.lock"), std::string::npos) << cases[i].command << "\n"
+                                                                         << out;
         EXPECT_NE(out.find("held by process " + std::to_string(holder.pid)), std::string::npos)
-            << cases[i].command << "\n" << out;
+            << cases[i].command << "\n"
+            << out;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(ReadBytes(dir / "kelzo-Prefs"), saved);
@@ -256,22 +262,24 @@ TEST(HeldLock, ASignalEndsTheWait) {
 
     // The filter under FFmpeg stops on one TERM.
     int status = 0;
-    RunIn(dir,
-        "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=10 -frames:v 5 clip.mkv",
-        &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(MakeClip(dir));
     RunIn(dir, BinPath("zorprefs") + " set --slider 1=5", &status);
     ASSERT_EQ(status, 0);
     const LockHolder prefsHolder(dir / "kelzo-Prefs");
     const std::string frei0r = BinPath("../lib/frei0r-1");
-    const auto start = std::chrono::steady_clock::now();
-    const std::string out = RunIn(dir,
-                                "sh -c " + Quoted("FREI0R_PATH=" + frei0r +
-                                                  " ffmpeg -nostdin -v error -i clip.mkv -vf "
-                                                  "frei0r=zorvane -f null - & sleep 1; kill -TERM "
-                                                  "$!; wait $!; echo ended $?"),
-                                &status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << out;
-    EXPECT_NE(out.find("ended"), std::string::npos) << out;
-    EXPECT_NE(out.find("kelzo-Prefs.lock"), std::string::npos) << out;
+    // TERM goes once FFmpeg is seen waiting (its note after a second); the
+    // script then says how many milliseconds FFmpeg took to end.
+    const std::string script =
+        "FREI0R_PATH=" + frei0r +
+        " ffmpeg -nostdin -v error -i clip.mkv -vf frei0r=zorvane -f null - 2>err & "
+        "for i in $(seq 100); do grep -q waiting err && break; sleep 0.1; done; "
+        "t=$(date +%s%N); kill -TERM $!; wait $!; "
+        "echo ended after $(( ($(date +%s%N) - t) / 1000000 )) ms; cat err";
+    const std::string out = RunIn(dir, "sh -c " + Quoted(script), &status);
+    const size_t at = out.find("ended after ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_LT(std::stol(out.substr(at + 12)), 2000) << out;
+    EXPECT_NE(out.find("a signal ended the wait for " + dir / "kelzo-Prefs.lock"),
+              std::string::npos)
+        << out;
 }
