@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/PNGFile.h"
+#include "platform/TemporaryFile.h"
 #include "work_queue.h"
 
 extern "C" {
@@ -145,10 +146,9 @@ private:
     // fails, so a failed render leaves the folder as it found it.
     bool moveAllIn(std::string& error) {
         for (const std::string& name : names_) {
-            std::error_code ec;
-            if (fs::is_directory(fs::symlink_status(dir_ / name, ec))) {
-                error = "cannot write " + (dir_ / name).string() +
-                        ": a folder of that name is in the way";
+            std::string why;
+            if (!platform::CheckReplaceable(dir_ / name, &why)) {
+                error = "cannot write " + (dir_ / name).string() + ": " + why;
                 return false;
             }
         }

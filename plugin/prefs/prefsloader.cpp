@@ -122,6 +122,7 @@ PrefsFileState EnsurePrefsFileAt(const FSSpec& thePrefsFile, std::string* keptAs
     const std::string path = FSSpecPath(thePrefsFile);
     if (path.empty()) return PrefsFileState::missingFolder;
     PrefsFileLock lock(thePrefsFile);
+    if (lock.GaveUp()) return PrefsFileState::failed;
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     PrefsFileState made = PrefsFileState::created;
@@ -154,6 +155,7 @@ void EnsurePrefsFile() {
 Boolean SaveConfigTo(const FSSpec& thePrefsFile, pluginDataPtr theConfig) {
     if (!theConfig) return false;
     PrefsFileLock lock(thePrefsFile);
+    if (lock.GaveUp()) return false;
     const int16_t refNum = openPrefs(thePrefsFile);
     if (refNum < 0) return false;
     Handle record = NewHandleClear(Size(cConfigSaveSize));

@@ -73,11 +73,13 @@ void EnsurePrefsFile();
 // Holds the preferences file's lock while it lives: every operation below
 // takes it for itself, and a read, change and write that must not lose
 // another process's update holds one around all three. Without a
-// Preferences folder it holds nothing.
+// Preferences folder it holds nothing. A lock another process keeps past
+// the wait is given up (GaveUp): the file is then read but never written.
 class PrefsFileLock {
 public:
     PrefsFileLock();  // the plug-in's own preferences file
     explicit PrefsFileLock(const FSSpec& thePrefsFile);
+    bool GaveUp() const { return lock_ && !lock_->GaveUp().empty(); }
 
 private:
     std::optional<platform::FileLock> lock_;

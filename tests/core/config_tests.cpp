@@ -10,6 +10,7 @@
 #include "platform/CGImage.h"
 #include "platform/Memory.h"
 #include "platform/Process.h"
+#include "platform/Testing.h"
 
 namespace {
 

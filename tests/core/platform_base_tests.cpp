@@ -11,6 +11,7 @@
 #include "platform/CoreFoundation.h"
 #include "platform/Memory.h"
 #include "platform/QuickDraw.h"
+#include "platform/Testing.h"
 
 TEST(Memory, BlocksKnowTheirSizeAndForeignPointersAreRefused) {
     const int64_t live = PlatformLivePtrCount();

@@ -21,6 +21,7 @@
 #include "HYPlugin.h"
 #include "platform/PNGFile.h"
 #include "platform/QuickDraw.h"
+#include "platform/Testing.h"
 
 namespace fs = std::filesystem;
 

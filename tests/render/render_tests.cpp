@@ -12,6 +12,7 @@
 #include "FakeHost.h"
 #include "HYPlugin.h"
 #include "platform/Memory.h"
+#include "platform/Testing.h"
 
 namespace {
 

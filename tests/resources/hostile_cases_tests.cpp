@@ -1,5 +1,6 @@
 // Hostile and careless cases: what an attacker plants and what a hurried
 // user types must leave every file as it was and end in a clear message.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/Sanitizers.h"
 #include "platform/TemporaryFile.h"
+#include "platform/Testing.h"
 
 namespace fs = std::filesystem;
 
@@ -31,11 +33,14 @@ struct PlantedLinks {
         const std::string pid = std::to_string(::getpid());
         for (const std::string& old : {target + ".tmp-" + pid, target + ".tmp"})
             fs::create_symlink(victim, old);
-        platform::SetTemporaryFileProbe([this](const std::string& temp) {
+        platform::testing::FileCalls calls;
+        calls.open = [this](const char* temp, int flags, mode_t mode) {
             if (planted++ == 0) fs::create_symlink(victim, temp);
-        });
+            return ::open(temp, flags, mode);
+        };
+        platform::testing::SetFileCalls(std::move(calls));
     }
-    ~PlantedLinks() { platform::SetTemporaryFileProbe({}); }
+    ~PlantedLinks() { platform::testing::SetFileCalls({}); }
     std::string victim;
     int planted = 0;
 };

@@ -1,12 +1,14 @@
 // The saved configuration: the record's bytes, what Save2Config accepts,
 // the start-up steps over every kind of preferences file, and a save that
 // is killed part way.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "effect/DataHandling.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/Testing.h"
 #include "prefs/prefsloader.h"
 
 namespace {
@@ -338,10 +341,31 @@ TEST(PrefsCrash, KilledSaveLeavesTheOldOrTheNewSettings) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            int steps = 0;
-            platform::SetAtomicWriteProbe([&](const char*, size_t) {
-                if (++steps == stopAt) ::kill(::getpid(), SIGKILL);
-            });
+            // Killed at a call of the writer: before it, or after a
+            // write of at most 64 bytes.
+            int calls = 0;
+            auto stop = [&] {
+                if (++calls == stopAt) ::kill(::getpid(), SIGKILL);
+            };
+            platform::testing::SetFileCalls({[&](const char* path, int flags, mode_t mode) {
+                                                 stop();
+                                                 return ::open(path, flags, mode);
+                                             },
+                                             [&](int fd, const void* bytes, size_t size) {
+                                                 const ssize_t n =
+                                                     ::write(fd, bytes, std::min<size_t>(size, 64));
+                                                 stop();
+                                                 return n;
+                                             },
+                                             [&](int fd) {
+                                                 stop();
+                                                 return ::fsync(fd);
+                                             },
+                                             [&](const char* from, const char* to) {
+                                                 const int r = ::rename(from, to);
+                                                 stop();
+                                                 return r;
+                                             }});
             pluginDataRec c = newSettings;
             SaveConfig(&c);
             ::_exit(0);
@@ -352,7 +376,7 @@ TEST(PrefsCrash, KilledSaveLeavesTheOldOrTheNewSettings) {
         if (!WIFSIGNALED(status)) break;  // the save ran to its end
         ++stopsHit;
     }
-    EXPECT_GE(stopsHit, 8);  // created, every 64-byte piece, synced, renamed
+    EXPECT_GE(stopsHit, 10);  // open, every 64-byte piece, the flush, rename
 
     for (int delay = 0; delay < 2000; delay += 100) {
         startOver();

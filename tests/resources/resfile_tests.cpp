@@ -1,7 +1,9 @@
 // The resource container on memory buffers, the chain of open files and
 // their handles, file references and the Preferences folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
+#include "platform/Testing.h"
 
 using platform::ResourceEntry;
 using platform::ResourceFileContents;
@@ -281,17 +284,33 @@ TEST(AtomicWrite, ReplacesThroughALinkAndLeavesNoTemporaryFile) {
     WriteBytes(dir / "target", {1});
     ::chmod((dir / "target").c_str(), 0640);
     std::filesystem::create_symlink(dir / "target", dir / "link");
-    std::vector<std::string> steps;
-    platform::SetAtomicWriteProbe([&](const char* step, size_t) { steps.push_back(step); });
+    std::vector<std::string> calls;
+    platform::testing::SetFileCalls({[&](const char* path, int flags, mode_t mode) {
+                                         calls.push_back("open");
+                                         return ::open(path, flags, mode);
+                                     },
+                                     [&](int fd, const void* bytes, size_t size) {
+                                         calls.push_back("write");
+                                         return ::write(fd, bytes, size);
+                                     },
+                                     [&](int fd) {
+                                         calls.push_back("fsync");
+                                         return ::fsync(fd);
+                                     },
+                                     [&](const char* from, const char* to) {
+                                         calls.push_back("rename");
+                                         return ::rename(from, to);
+                                     }});
     ASSERT_TRUE(platform::WriteFileAtomically(dir / "link", std::vector<uint8_t>(100, 7)));
-    platform::SetAtomicWriteProbe({});
+    platform::testing::SetFileCalls({});
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
     EXPECT_EQ(ReadBytes(dir / "target"), std::vector<uint8_t>(100, 7));
     struct stat st {};
     ::stat((dir / "target").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
-    EXPECT_EQ(steps, (std::vector<std::string>{"created", "wrote", "wrote", "synced", "renamed"}));
+    // The bytes go in one write, not in pieces.
+    EXPECT_EQ(calls, (std::vector<std::string>{"open", "write", "fsync", "rename"}));
     std::string why;
     EXPECT_FALSE(platform::WriteFileAtomically(dir / "no/such/dir/file", {1}, &why));
     EXPECT_NE(why.find("no/such/dir"), std::string::npos) << why;

@@ -5,6 +5,7 @@
 
 #include "draw_fixture.h"
 #include "platform/CGContext.h"
+#include "platform/Testing.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "effect/lineEffect.h"
 #include "platform/Alerts.h"
 #include "platform/Process.h"
+#include "platform/Testing.h"
 
 namespace {
 

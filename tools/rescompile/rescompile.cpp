@@ -18,6 +18,7 @@
 //
 // Errors name the source line, and no output is written when there is one.
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "platform/Resources.h"
+#include "platform/TemporaryFile.h"
 
 namespace {
 
@@ -206,6 +208,16 @@ int main(int argc, char** argv) {
             argv[2], argv[1]);
         return 2;
     }
+    // A device or a FIFO named as the output is left as it is, never
+    // replaced by a file.
+    if (std::string why; !platform::CheckReplaceable(argv[2], &why)) {
+        std::fprintf(stderr, "rescompile: cannot write %s: %s\n", argv[2], why.c_str());
+        return 5;
+    }
+    // Under a file size limit (ulimit -f) the write past it would end the
+    // process and leave the temporary file; ignored, the write fails with
+    // EFBIG and the writer says so and removes it.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const auto contents = compile(in);
         std::vector<uint8_t> bytes;

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -250,9 +251,17 @@ int main(int argc, char** argv) {
                      (notFile.empty() ? path + " is not a preferences file" : notFile).c_str());
         return 1;
     }
+    // Under a file size limit (ulimit -f) the write past it would end the
+    // process and leave the temporary file; ignored, the write fails with
+    // EFBIG and the writer says so and removes it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The read, the change and the write are one step for every other
     // process that takes the lock: a plug-in starting now, or another set.
     const PrefsFileLock lock(spec);
+    if (lock.GaveUp()) {  // the lock's wait has said why
+        std::fprintf(stderr, "zorprefs: %s was left as it is\n", path.c_str());
+        return 1;
+    }
     std::string keptAs;
     switch (EnsurePrefsFileAt(spec, &keptAs)) {
         case PrefsFileState::present: break;
@@ -273,7 +282,11 @@ int main(int argc, char** argv) {
         std::printf("no saved settings to start from; changing the defaults\n");
     apply(changes, config);
     if (!SaveConfigTo(spec, &config)) {
-        std::fprintf(stderr, "zorprefs: cannot write %s (is it read-only?)\n", path.c_str());
+        // The writer's reason (a full disk, a size limit) when a write was
+        // tried; a file opened read-only was refused before any.
+        const std::string why = platform::LastResourceWriteFailure();
+        std::fprintf(stderr, "zorprefs: %s\n",
+                     (why.empty() ? "cannot write " + path + ": it is read-only" : why).c_str());
         return 1;
     }
     std::printf("saved to %s:\n", path.c_str());

@@ -111,9 +111,6 @@ void CGContextRelease(CGContextRef context);  // nil does nothing
 void CGContextFlush(CGContextRef context);
 void CGContextSynchronize(CGContextRef context);
 
-// Contexts alive in the process (for tests that check references).
-int64_t PlatformLiveContextCount(void);
-
 // ---- 4. graphics state ------------------------------------------------------
 void CGContextSaveGState(CGContextRef context);
 void CGContextRestoreGState(CGContextRef context);  // without a save: nothing

@@ -31,7 +31,5 @@ CGImageRef PlatformCreateImageFromPixels(const void* pixels, size_t width, size_
                                          size_t rowBytes);
 // The image's pixels, rows CGImageGetBytesPerRow apart.
 const uint8_t* PlatformImagePixels(CGImageRef image);
-// Images alive in the process (for tests that check references).
-int64_t PlatformLiveImageCount();
 
 #endif

@@ -76,6 +76,11 @@ std::string PreferencesFolderPath(std::string* source = nullptr);
 // file take turns. Locks of one path nest within a process (and serialise
 // its threads). Where no lock file can be made (a read-only folder) none is
 // held; Held() says so and the work goes on as it would alone.
+// A lock another process holds is waited for a few seconds at most: after
+// a second the wait is reported on standard error with the holder's process
+// number, and at the end, or at a signal, it is given up with a message
+// naming the lock. GaveUp() then says why: the file may still be read (it
+// is only ever replaced whole), but must not be written.
 class FileLock {
 public:
     explicit FileLock(const std::string& path);
@@ -83,10 +88,12 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     bool Held() const { return held_; }
+    const std::string& GaveUp() const { return gaveUp_; }  // "" unless given up
 
 private:
     std::string path_;
     bool held_ = false;
+    std::string gaveUp_;
 };
 
 }  // namespace platform

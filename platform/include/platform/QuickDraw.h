@@ -113,8 +113,4 @@ uint64_t PlatformImageSerial(GWorldPtr image);
 // the process's exit need not free them.
 void PlatformFreeKeptPixels();
 
-// Fault injection for tests: the next NewGWorld calls, after `skip`
-// successful ones, fail with `error` (count calls; -1 for all further).
-void PlatformTestFailNewGWorld(int skip, int count, OSErr error);
-
 #endif

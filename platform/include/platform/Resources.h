@@ -115,10 +115,12 @@ bool SerializeResourceFile(const ResourceFileContents& contents, std::vector<uin
 // renamed over the target, then the directory flushed.
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                          std::string* why = nullptr);
-// For tests: called at each step of WriteFileAtomically ("created",
-// "wrote" after each piece of at most 64 bytes, "synced", "renamed") with
-// the bytes written so far. Empty to remove.
-void SetAtomicWriteProbe(std::function<void(const char* step, size_t written)> probe);
+
+// Why this thread's last write of a resource file failed (FSpCreateResFile,
+// UpdateResFile, CloseResFile), in the writer's words naming the file ("cannot
+// write …: No space left on device"); "" when no write was tried or it went
+// through. A refusal before any write (a file opened read-only) leaves it.
+std::string LastResourceWriteFailure();
 
 // 'STR#' data: a 16-bit big-endian count, then that many short strings.
 // The parse stops at the first entry that does not fit.

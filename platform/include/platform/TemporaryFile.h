@@ -16,7 +16,8 @@
 #ifndef PLATFORM_TEMPORARYFILE_H
 #define PLATFORM_TEMPORARYFILE_H
 
-#include <functional>
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
@@ -32,7 +33,8 @@ public:
 
     // Creates the temporary file for target; the name is hidden and ends in
     // suffix (an extension, for writers that go by it). False with a reason
-    // when the directory is missing or not writable.
+    // when the directory is missing or not writable, or when the target
+    // exists and is not a regular file (CheckReplaceable).
     bool Create(const std::string& target, const std::string& suffix = "",
                 std::string* why = nullptr);
 
@@ -57,9 +59,14 @@ private:
 // Writes bytes to fd whole, across short writes and interruptions.
 bool WriteAll(int fd, const void* bytes, size_t size);
 
-// For tests: called with the name of every temporary file just before it is
-// created, so a test can plant something there. Empty to remove.
-void SetTemporaryFileProbe(std::function<void(const std::string& temporaryPath)> probe);
+// True when path is missing or a regular file (after any links), the only
+// things a writer may put a new file in place of. Anything else (a FIFO, a
+// device, a folder, a socket) is left as it is: false, with the reason.
+// Create checks this itself; a writer that renames files in place of others
+// checks it for each.
+bool CheckReplaceable(const std::string& path, std::string* why = nullptr);
+// "a FIFO", "a character device"...: what kind of file the mode is.
+const char* FileKindName(mode_t mode);
 
 }  // namespace platform
 

@@ -6,6 +6,7 @@
 
 #include "CFObject.h"
 #include "platform/CGImage.h"
+#include "platform/Testing.h"
 
 namespace {
 std::atomic<int64_t> gLiveImages{0};

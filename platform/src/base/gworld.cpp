@@ -7,6 +7,7 @@
 
 #include "PortImpl.h"
 #include "platform/Sanitizers.h"
+#include "platform/Testing.h"
 
 struct OpaqueGDevice {
     int unused = 0;
@@ -19,20 +20,26 @@ OpaqueGDevice gMainDevice;
 OpaqueGrafPort* gCurrentPort = nullptr;
 GDHandle gCurrentDevice = &gMainDevice;
 
-// Fault injection for tests.
+OSErr makeOffscreen(const Rect& bounds, OpaqueGrafPort** port) {
+    *port = platform::NewPortForPixels(bounds, true);
+    return *port ? noErr : memFullErr;
+}
+
+// NewGWorld makes its images through this; the tests' fault injection
+// (platform/Testing.h) stands in its place.
+OSErr (*gMakeOffscreen)(const Rect&, OpaqueGrafPort**) = makeOffscreen;
+
 int gFailSkip = 0;
 int gFailCount = 0;
 OSErr gFailError = noErr;
 
-bool injectedFailure(OSErr* err) {
-    if (gFailCount == 0) return false;
+OSErr makeOrFail(const Rect& bounds, OpaqueGrafPort** port) {
     if (gFailSkip > 0) {
         --gFailSkip;
-        return false;
+        return makeOffscreen(bounds, port);
     }
-    if (gFailCount > 0) --gFailCount;
-    *err = gFailError;
-    return true;
+    if (gFailCount > 0 && --gFailCount == 0) gMakeOffscreen = makeOffscreen;
+    return gFailError;
 }
 
 // The pixels of disposed offscreen images, kept for the next image of the
@@ -181,6 +188,7 @@ void PlatformTestFailNewGWorld(int skip, int count, OSErr error) {
     gFailSkip = skip;
     gFailCount = count;
     gFailError = error;
+    gMakeOffscreen = count == 0 ? makeOffscreen : makeOrFail;
 }
 
 extern "C" {
@@ -192,10 +200,8 @@ QDErr NewGWorld(GWorldPtr* offscreenGWorld, int16_t pixelDepth, const Rect* boun
     if (!boundsRect || (pixelDepth != 32 && pixelDepth != 0)) return paramErr;
     if (boundsRect->right <= boundsRect->left || boundsRect->bottom <= boundsRect->top)
         return paramErr;
-    OSErr injected = noErr;
-    if (injectedFailure(&injected)) return injected;
-    OpaqueGrafPort* port = platform::NewPortForPixels(*boundsRect, true);
-    if (!port) return memFullErr;
+    OpaqueGrafPort* port = nullptr;
+    if (const OSErr e = gMakeOffscreen(*boundsRect, &port); e != noErr) return e;
     *offscreenGWorld = port;
     return noErr;
 }

@@ -11,6 +11,7 @@
 #include "../base/CFObject.h"
 #include "../base/PortImpl.h"
 #include "platform/CGContext.h"
+#include "platform/Testing.h"
 
 namespace {
 

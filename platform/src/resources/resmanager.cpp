@@ -39,6 +39,14 @@ std::vector<OpenFile>& chain() {  // oldest first
 int16_t gCurrent = -1;
 int16_t gNextRefNum = 1;
 thread_local OSErr tlResError = noErr;
+// The writer's own words for the last failed write, since an OSErr cannot
+// tell a full disk from a read-only one.
+thread_local std::string tlWriteFailure;
+
+bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    tlWriteFailure.clear();
+    return platform::WriteFileAtomically(path, bytes, &tlWriteFailure);
+}
 
 OSErr setError(OSErr e) { return tlResError = e; }
 
@@ -119,6 +127,10 @@ Handle load(Resource& r) {
 // one too big to be a resource file.
 OSErr readWhole(const std::string& path, std::vector<uint8_t>& out) {
     if (::access(path.c_str(), R_OK) != 0) return errno == EACCES ? permErr : ioErr;
+    // A FIFO or a device is no resource file; opening a FIFO to read it
+    // would wait for a writer that may never come.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ioErr;
     std::ifstream in(path, std::ios::binary);
     if (!in) return ioErr;
     in.seekg(0, std::ios::end);
@@ -143,8 +155,8 @@ OSErr writeFile(OpenFile& f) {
     // tried again at the close).
     f.dirty = true;
     std::vector<uint8_t> bytes;
-    if (!platform::SerializeResourceFile(contents, bytes) ||
-        !platform::WriteFileAtomically(f.path, bytes))
+    if (!platform::SerializeResourceFile(contents, bytes, &tlWriteFailure) ||
+        !writeWhole(f.path, bytes))
         return ioErr;
     f.dirty = false;
     return noErr;
@@ -174,6 +186,12 @@ extern "C" {
 
 OSErr ResError(void) { return tlResError; }
 
+}  // extern "C"
+
+std::string platform::LastResourceWriteFailure() { return tlWriteFailure; }
+
+extern "C" {
+
 void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode) {
     std::lock_guard g(gLock);
     const std::string path = spec ? FSSpecPath(*spec) : "";
@@ -191,7 +209,7 @@ void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, Scrip
     empty.creator = creator;
     std::vector<uint8_t> bytes;
     platform::SerializeResourceFile(empty, bytes);
-    setError(platform::WriteFileAtomically(path, bytes) ? noErr : ioErr);
+    setError(writeWhole(path, bytes) ? noErr : ioErr);
 }
 
 int16_t FSpOpenResFile(const FSSpec* spec, SInt8 permission) {

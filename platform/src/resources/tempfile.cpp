@@ -11,24 +11,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "FileCalls.h"
 #include "platform/TemporaryFile.h"
 
 namespace {
-
-std::mutex gProbeLock;
-std::function<void(const std::string&)>& probe() {
-    static auto* p = new std::function<void(const std::string&)>;
-    return *p;
-}
-
-void callProbe(const std::string& path) {
-    std::function<void(const std::string&)> p;
-    {
-        std::lock_guard g(gProbeLock);
-        p = probe();
-    }
-    if (p) p(path);
-}
 
 bool fail(std::string* why, const std::string& what, int error) {
     if (why) *why = what + ": " + std::strerror(error);
@@ -76,16 +62,31 @@ void splitPath(const std::string& path, std::string& dir, std::string& base) {
 
 namespace platform {
 
-void SetTemporaryFileProbe(std::function<void(const std::string&)> p) {
-    std::lock_guard g(gProbeLock);
-    probe() = std::move(p);
+const char* FileKindName(mode_t mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+bool CheckReplaceable(const std::string& path, std::string* why) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+    if (why)
+        *why = S_ISDIR(st.st_mode) ? std::string("a folder of that name is in the way")
+                                   : std::string("it is ") + FileKindName(st.st_mode) +
+                                         ", not a regular file, and was left as it is";
+    return false;
 }
 
 bool WriteAll(int fd, const void* bytes, size_t size) {
     const auto* p = static_cast<const uint8_t*>(bytes);
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, p + done, size - done);
+        const ssize_t n = calls::Write(fd, p + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -119,6 +120,9 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
 bool TemporaryFile::Create(const std::string& target, const std::string& suffix, std::string* why) {
     Discard();
     target_ = target;
+    // A device or a FIFO is written through, never replaced by a file: the
+    // rename would turn /dev/null into a regular file for every program.
+    if (!CheckReplaceable(target, why)) return false;
     struct stat linkStat {};
     if (::lstat(target.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
         if (char* real = ::realpath(target.c_str(), nullptr)) {
@@ -135,9 +139,8 @@ bool TemporaryFile::Create(const std::string& target, const std::string& suffix,
     int error = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string candidate = dir + "/." + base + ".tmp-" + randomToken() + suffix;
-        callProbe(candidate);
-        const int fd =
-            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = calls::Open(candidate.c_str(),
+                                   O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             fd_ = fd;
             path_ = std::move(candidate);
@@ -165,7 +168,7 @@ bool TemporaryFile::Commit(std::string* why) {
         Discard();
         return fail(why, "cannot set the permissions of " + target_, error);
     }
-    if (::fsync(fd_) != 0) {
+    if (calls::Fsync(fd_) != 0) {
         const int error = errno;
         Discard();
         return fail(why, "cannot write " + target_, error);
@@ -177,7 +180,7 @@ bool TemporaryFile::Commit(std::string* why) {
         Discard();
         return fail(why, "cannot write " + target_, error);
     }
-    if (::rename(path_.c_str(), target_.c_str()) != 0) {
+    if (calls::Rename(path_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         Discard();
         return fail(why, "cannot replace " + target_, error);
