@@ -6,17 +6,29 @@
 
 #include "../effect/callpixelfx.h"
 
-pluginWorkSpace gConfigWorkSpace = {};
-WindowRef lgTheWindow = nullptr;
-int16_t lgItemHit = 0;
+void AttachWorkSpace(WindowRef theWindow, pluginWorkSpace* theWorkSpace) {
+    SetWRefCon(theWindow, theWorkSpace);
+}
 
-relRect GetCurrentRel() { return gConfigWorkSpace.theConfig->startRel; }
+pluginWorkSpace* WindowWorkSpace(WindowRef theWindow) {
+    return static_cast<pluginWorkSpace*>(GetWRefCon(theWindow));
+}
 
-void PutCurrentRel(const relRect& theRel) { gConfigWorkSpace.theConfig->startRel = theRel; }
+pluginWorkSpace* ControlWorkSpace(ControlRef theControl) {
+    return theControl ? WindowWorkSpace(GetControlOwner(theControl)) : nullptr;
+}
 
-void CallWorkSpaceEffect(GWorldPtr source, GWorldPtr dest) {
-    CallPixelEffect(source, dest, gConfigWorkSpace.theConfig, gConfigWorkSpace.currFrameIndex,
-                    gConfigWorkSpace.maxFrameIndex);
+relRect GetCurrentRel(const pluginWorkSpace& theWorkSpace) {
+    return theWorkSpace.theConfig->startRel;
+}
+
+void PutCurrentRel(pluginWorkSpace& theWorkSpace, const relRect& theRel) {
+    theWorkSpace.theConfig->startRel = theRel;
+}
+
+void CallWorkSpaceEffect(const pluginWorkSpace& theWorkSpace) {
+    CallPixelEffect(theWorkSpace.sourceClip, theWorkSpace.theFXClip, theWorkSpace.theConfig,
+                    theWorkSpace.currFrameIndex, theWorkSpace.maxFrameIndex);
 }
 
 CFStringRef CopyControlClassID(const char* theSuffix) {
