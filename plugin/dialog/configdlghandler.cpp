@@ -7,7 +7,6 @@
 #include "../effect/DataHandling.h"
 #include "../effect/lineEffect.h"
 #include "../effect/relrects.h"
-#include "../prefs/prefsloader.h"
 #include "../support/carbonmacros.h"
 #include "../support/commonprocs.h"
 #include "aboutwindow.h"
@@ -15,6 +14,7 @@
 #include "commandText.h"
 #include "dlgUtils.h"
 #include "platform/LaunchServices.h"
+#include "settingsSave.h"
 #include "sliderHandlers.h"
 
 namespace {
@@ -148,10 +148,11 @@ const char* ConfigWindowName(int16_t theMediaType) {
     }
 }
 
-void DoConfig(pluginDataPtr theConfig, pluginWorkSpace& theWorkSpace) {
+Boolean DoConfig(pluginDataPtr theConfig, pluginWorkSpace& theWorkSpace) {
     Assert(theConfig, "Nil theConfig on DoConfig");
     const pluginDataRec theBackup = *theConfig;
     static const EventTypeSpec kCommandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+    Boolean theSaved = true;
     for (;;) {
         lgTheWindow = OpenNibWindowFromCFBundle(cPluginBundleID, "zor",
                                                 ConfigWindowName(theConfig->mediaType));
@@ -164,16 +165,17 @@ void DoConfig(pluginDataPtr theConfig, pluginWorkSpace& theWorkSpace) {
         SelectWindow(lgTheWindow);
         theWorkSpace.itemHit = -1;
         RunAppModalLoopForWindow(lgTheWindow);
+        // OK saves while the window is still up, so that a save that fails
+        // is told over it before it goes.
+        if (theWorkSpace.itemHit == 1) theSaved = SaveSettingsOrAlert(theConfig);
         DisposeWindow(lgTheWindow);
         lgTheWindow = nullptr;
         // Only a change of format reopens the window; a loop that ended
         // without OK counts as Cancel, so nothing unasked for is saved.
         if (theWorkSpace.itemHit != 0) break;
     }
-    if (theWorkSpace.itemHit == 1)
-        SaveConfig(theConfig);
-    else
-        RestoreSettings(theConfig, theBackup);
+    if (theWorkSpace.itemHit != 1) RestoreSettings(theConfig, theBackup);
+    return theSaved;
 }
 
 void SetupDialog(WindowRef theWindow, pluginDataPtr theConfig) {

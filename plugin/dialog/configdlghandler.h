@@ -11,7 +11,8 @@
 // Runs the settings window on theConfig until OK or Cancel; a change of
 // video format reopens it in the new format's window on the same settings.
 // Every window it opens carries theWorkSpace, which the custom button filled.
-void DoConfig(pluginDataPtr theConfig, pluginWorkSpace& theWorkSpace);
+// OK saves the settings; false when that save failed (the user was told).
+Boolean DoConfig(pluginDataPtr theConfig, pluginWorkSpace& theWorkSpace);
 // Fills a freshly opened window (one with its workspace attached) from
 // theConfig and renders the preview.
 void SetupDialog(WindowRef theWindow, pluginDataPtr theConfig);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../effect/callpixelfx.h"
+#include "platform/Alerts.h"
 
 void AttachWorkSpace(WindowRef theWindow, pluginWorkSpace* theWorkSpace) {
     SetWRefCon(theWindow, theWorkSpace);
@@ -29,6 +30,18 @@ void PutCurrentRel(pluginWorkSpace& theWorkSpace, const relRect& theRel) {
 void CallWorkSpaceEffect(const pluginWorkSpace& theWorkSpace) {
     CallPixelEffect(theWorkSpace.sourceClip, theWorkSpace.theFXClip, theWorkSpace.theConfig,
                     theWorkSpace.currFrameIndex, theWorkSpace.maxFrameIndex);
+}
+
+void ShowCautionAlert(const char* theMessage, const std::string& theExplanation) {
+    CFStringRef message =
+        CFStringCreateWithCString(kCFAllocatorDefault, theMessage, kCFStringEncodingUTF8);
+    CFStringRef explanation = CFStringCreateWithCString(kCFAllocatorDefault, theExplanation.c_str(),
+                                                        kCFStringEncodingUTF8);
+    DialogRef theAlert = nullptr;
+    if (CreateStandardAlert(kAlertCautionAlert, message, explanation, nullptr, &theAlert) == noErr)
+        RunStandardAlert(theAlert, nullptr, nullptr);
+    if (message) CFRelease(message);
+    if (explanation) CFRelease(explanation);
 }
 
 CFStringRef CopyControlClassID(const char* theSuffix) {

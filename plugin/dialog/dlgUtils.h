@@ -5,6 +5,8 @@
 #ifndef ZOR_DLGUTILS_H
 #define ZOR_DLGUTILS_H
 
+#include <string>
+
 #include "../effect/PluginDefines.h"
 #include "HYPlugin.h"
 #include "platform/QuickDraw.h"
@@ -47,6 +49,10 @@ void PutCurrentRel(pluginWorkSpace& theWorkSpace, const relRect& theRel);
 // Renders the preview, sourceClip into theFXClip, with the workspace's live
 // configuration and frame indices.
 void CallWorkSpaceEffect(const pluginWorkSpace& theWorkSpace);
+
+// A caution alert over the window, with one OK button; the texts are not
+// cut, so a path in them stays whole.
+void ShowCautionAlert(const char* theMessage, const std::string& theExplanation);
 
 // ---- the custom control classes -------------------------------------------
 

@@ -52,8 +52,8 @@ void DoEffect(pluginDataPtr myConfig, GWorldPtr theSource, GWorldPtr theTarget,
     DoPixelEffect(theSource, theTarget, myConfig, currentFrameIndex, totalFrames);
 }
 
-void ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
-                     int32_t firstFrameIndex, int32_t numberOfFrames) {
+Boolean ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
+                        int32_t firstFrameIndex, int32_t numberOfFrames) {
     // The window's workspace, for this click: every window DoConfig opens
     // carries it, and it ends with the click.
     pluginWorkSpace theWorkSpace{};
@@ -76,10 +76,11 @@ void ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* par
     RegisterColorBox();
     RegisterClipCtrl();
     RegisterPictureControl();
-    DoConfig(theData, theWorkSpace);
+    const Boolean theSaved = DoConfig(theData, theWorkSpace);
     UnregisterClipCtrl();
     UnregisterColorBox();
     UnregisterPictureControl();
 
     DisposeGWorld(theProcessed);
+    return theSaved;
 }
