@@ -117,14 +117,11 @@ void HelpCommand() {
     }
     FSRef theFile;
     if (CFURLGetFSRef(theURL, &theFile)) {
-        const OSStatus theStatus = LSOpenFSRef(&theFile, nullptr);
-        if (theStatus != noErr) {
-            Str255 theMessage, theNumber;
-            PStrFromC(theMessage, "LSOpen failed with ");
-            Num2Text(theStatus, theNumber);
-            PStrAppend(theMessage, theNumber);
-            Notify(theMessage);
-        }
+        // With no viewer for it the user still learns where the manual is.
+        if (LSOpenFSRef(&theFile, nullptr) != noErr)
+            ShowCautionAlert("No program opened the manual.",
+                             std::string("The manual is the PDF file ") + theFile.path +
+                                 ". Open it with a PDF viewer.");
     }
     CFRelease(theURL);
 }

@@ -389,6 +389,28 @@ TEST_F(ConfigureSession, HelpHandsTheBundlesManualToTheViewerAndTheWindowStaysOp
     EXPECT_EQ(ReadText(manual).substr(0, 5), "%PDF-");
 }
 
+// Help where no program opens the manual says so in the window, with the
+// manual's path, and the window stays open.
+TEST_F(ConfigureSession, HelpWithNoViewerSaysWhereTheManualIs) {
+    const fs::path prefs = Prefs("help-no-viewer");
+    const std::string script = WriteText(root_ / "help-no-viewer.script",
+                                         "click-control Help 1\nexpect-window configNTSC\n"
+                                         "key Escape\n");
+    for (const char* environment : {"ZOR_OPENER=/bin/false", "-u ZOR_OPENER PATH=/nonexistent"}) {
+        const RunResult r =
+            RunShell("env " + std::string(environment) + " XDG_CONFIG_HOME=" + Quote(prefs) + " " +
+                     Quote(BinDir() + "/hyhost") + " configure " + Clip() +
+                     " --ui headless --script " + Quote(script));
+        EXPECT_EQ(r.status, 0) << environment << "\n" << r.output;
+        EXPECT_NE(r.output.find("[caution alert] No program opened the manual."), std::string::npos)
+            << environment << "\n"
+            << r.output;
+        EXPECT_NE(r.output.find("The manual is the PDF file "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("manual.pdf. Open it with a PDF viewer."), std::string::npos)
+            << r.output;
+    }
+}
+
 bool HaveXvfb() { return HaveProgram("xvfb-run"); }
 
 // The display's own libraries (the X client, D-Bus) keep caches until the
