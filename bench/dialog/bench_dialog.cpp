@@ -87,21 +87,21 @@ public:
         source_ = newFrame();
         processed_ = newFrame();
         paintFrame(source_);
-        gConfigWorkSpace = pluginWorkSpace{};
-        gConfigWorkSpace.theConfig = config_;
-        gConfigWorkSpace.sourceClip = source_;
-        gConfigWorkSpace.theFXClip = processed_;
-        gConfigWorkSpace.activeRel = 1;
-        CallWorkSpaceEffect(source_, processed_);
+        workSpace_.theConfig = config_;
+        workSpace_.sourceClip = source_;
+        workSpace_.theFXClip = processed_;
+        workSpace_.activeRel = 1;
+        CallWorkSpaceEffect(workSpace_);
         RegisterColorBox();
         RegisterClipCtrl();
         RegisterPictureControl();
         window_ = OpenNibWindowFromCFBundle(cPluginBundleID, "zor", "configHD");
+        AttachWorkSpace(window_, &workSpace_);
         SetupDialog(window_, config_);
         ShowWindow(window_);
         SetPortWindowPort(window_);
         toolkit::PresentDirtyWindows();
-        slider_ = gConfigWorkSpace.sliders[1];
+        slider_ = workSpace_.sliders[1];
     }
     ~OpenWindow() {
         if (!error_.empty()) return;
@@ -115,6 +115,7 @@ public:
         StopToolkitBackend();
     }
     const std::string& Error() const { return error_; }
+    pluginWorkSpace& WorkSpace() { return workSpace_; }
 
     // One step of a drag of the cyan slider: the platform sets the value
     // and calls the live action.
@@ -127,6 +128,7 @@ private:
     std::string error_;
     pluginDataPtr config_ = nullptr;
     GWorldPtr source_ = nullptr, processed_ = nullptr;
+    pluginWorkSpace workSpace_{};
     WindowRef window_ = nullptr;
     ControlRef slider_ = nullptr;
 };
@@ -163,7 +165,7 @@ void BM_SliderStepHDShownInSDLWindow(benchmark::State& state) {
 void BM_PreviewRedrawHD(benchmark::State& state) {
     OpenWindow window(ToolkitBackendOptions{});
     if (!window.Error().empty()) return state.SkipWithError(window.Error().c_str());
-    for (auto _ : state) ReRenderAndBlit();
+    for (auto _ : state) ReRenderAndBlit(window.WorkSpace());
 }
 
 // The effect alone over the HD preview: the part of the step that must
@@ -175,9 +177,11 @@ void BM_PreviewEffectHD(benchmark::State& state) {
     config.startRel = kEffectRect;
     GWorldPtr source = newFrame(), processed = newFrame();
     paintFrame(source);
-    gConfigWorkSpace = pluginWorkSpace{};
-    gConfigWorkSpace.theConfig = &config;
-    for (auto _ : state) CallWorkSpaceEffect(source, processed);
+    pluginWorkSpace workSpace{};
+    workSpace.theConfig = &config;
+    workSpace.sourceClip = source;
+    workSpace.theFXClip = processed;
+    for (auto _ : state) CallWorkSpaceEffect(workSpace);
     DisposeGWorld(source);
     DisposeGWorld(processed);
 }

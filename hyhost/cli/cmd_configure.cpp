@@ -152,7 +152,11 @@ int RunConfigure(int argc, char** argv) {
         const int32_t result = session.Call(kPlugCustomButtonClick);
         session.forgetReleasedImages = false;
         StopToolkitBackend();
-        if (result != kPluginOK) {
+        if (result == kPluginFailed) {
+            std::fprintf(stderr,
+                         "hyhost: the settings were not saved (the plug-in's alert says why)\n");
+            status = kExitPluginFailed;
+        } else if (result != kPluginOK) {
             std::fprintf(stderr, "hyhost: the plug-in's button failed (result %d)\n", int(result));
             status = kExitPluginFailed;
         } else if (!session.FrameError().empty()) {

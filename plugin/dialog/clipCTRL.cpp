@@ -44,8 +44,10 @@ void DrawClipCtrl(ControlRef theControl) {
 
 ControlPartCode HitTestClipCtrl(ControlRef theControl, Point theMouse) {
     const Rect bounds = GetControlBox(theControl);
-    if (!PtInRect(theMouse, &bounds) || !gConfigWorkSpace.theConfig) return cClipNoPart;
-    return IsHandleHit(Rel2Rect(gConfigWorkSpace.theConfig->startRel, bounds), theMouse);
+    const pluginWorkSpace* theWorkSpace = ControlWorkSpace(theControl);
+    if (!PtInRect(theMouse, &bounds) || !theWorkSpace || !theWorkSpace->theConfig)
+        return cClipNoPart;
+    return IsHandleHit(Rel2Rect(theWorkSpace->theConfig->startRel, bounds), theMouse);
 }
 
 // Follows the mouse until the button is released. A resize is worked out
@@ -53,14 +55,15 @@ ControlPartCode HitTestClipCtrl(ControlRef theControl, Point theMouse) {
 // move goes step by step from the last place inside the control, so the
 // rectangle waits while the mouse is outside.
 void TrackClipCtrl(ControlRef theControl, Point mouseLocation, UInt32 modifierKeys) {
-    if (!gConfigWorkSpace.theConfig) return;
+    pluginWorkSpace* theWorkSpace = ControlWorkSpace(theControl);
+    if (!theWorkSpace || !theWorkSpace->theConfig) return;
     WindowRef theWindow = GetControlOwner(theControl);
     SetPortWindowPort(theWindow);
     const Rect bounds = GetControlBox(theControl);
     ClipRect(&bounds);
 
-    Rect testRect = Rel2Rect(gConfigWorkSpace.theConfig->startRel, bounds);
-    const relRect origRel = GetCurrentRel();
+    Rect testRect = Rel2Rect(theWorkSpace->theConfig->startRel, bounds);
+    const relRect origRel = GetCurrentRel(*theWorkSpace);
     const Rect origRect = testRect;
     const ControlPartCode whatPart = IsHandleHit(testRect, mouseLocation);
 
@@ -74,11 +77,11 @@ void TrackClipCtrl(ControlRef theControl, Point mouseLocation, UInt32 modifierKe
                 mouseLocation = newLoc;
             } else {
                 testRect = origRect;
-                DragCorner(whatPart, testRect, mouseLocation, newLoc, modifierKeys, bounds,
-                           origRel);
+                DragCorner(*theWorkSpace, whatPart, testRect, mouseLocation, newLoc, modifierKeys,
+                           bounds, origRel);
             }
-            PutCurrentRel(Rect2Rel(testRect, bounds));
-            CallWorkSpaceEffect(gConfigWorkSpace.sourceClip, gConfigWorkSpace.theFXClip);
+            PutCurrentRel(*theWorkSpace, Rect2Rel(testRect, bounds));
+            CallWorkSpaceEffect(*theWorkSpace);
             DrawFrameContents(theWindow, bounds);
             QDFlushPortBuffer(GetWindowPort(theWindow), nullptr);  // on the screen at once
             ClipRect(&bounds);
@@ -142,19 +145,21 @@ void DrawFrameContents(WindowRef theWindow, const Rect& destRect) {
     RGBBackColor(&cWhite);
     RGBForeColor(&cBlack);
     CGrafPtr thePort = GetWindowPort(theWindow);
-    if (gConfigWorkSpace.theFXClip) {
-        const Rect theSource = GetPortRect(gConfigWorkSpace.theFXClip);
-        CopyBits(GetPortBitMapForCopyBits(gConfigWorkSpace.theFXClip),
+    const pluginWorkSpace* theWorkSpace = WindowWorkSpace(theWindow);
+    if (theWorkSpace && theWorkSpace->theFXClip) {
+        const Rect theSource = GetPortRect(theWorkSpace->theFXClip);
+        CopyBits(GetPortBitMapForCopyBits(theWorkSpace->theFXClip),
                  GetPortBitMapForCopyBits(thePort), &theSource, &destRect, srcCopy, nullptr);
     } else {
         EraseRect(&destRect);
     }
     ClipRect(&destRect);
-    if (pluginDataPtr theConfig = gConfigWorkSpace.theConfig) {
+    if (theWorkSpace && theWorkSpace->theConfig) {
+        const pluginDataPtr theConfig = theWorkSpace->theConfig;
         RGBForeColor(&theConfig->frameStartColor);
         const Rect theEffectRect = Rel2Rect(theConfig->startRel, destRect);
         FrameRect(&theEffectRect);
-        if (gConfigWorkSpace.activeRel == 1) DrawHandles(theEffectRect);
+        if (theWorkSpace->activeRel == 1) DrawHandles(theEffectRect);
     }
     ResetClipToWindow(theWindow);
     RGBForeColor(&cBlack);
@@ -183,8 +188,9 @@ void DragRect(Rect& theRect, Point oldLoc, Point newLoc) {
     OffsetRect(&theRect, int16_t(newLoc.h - oldLoc.h), int16_t(newLoc.v - oldLoc.v));
 }
 
-void DragCorner(ControlPartCode theHandle, Rect& theRect, Point oldLoc, Point newLoc,
-                UInt32 modifiers, const Rect& theFrame, const relRect& origRel) {
+void DragCorner(const pluginWorkSpace& theWorkSpace, ControlPartCode theHandle, Rect& theRect,
+                Point oldLoc, Point newLoc, UInt32 modifiers, const Rect& theFrame,
+                const relRect& origRel) {
     Point varPoint, fixPoint;
     switch (theHandle) {
         case cClipTopLeft:
@@ -221,25 +227,25 @@ void DragCorner(ControlPartCode theHandle, Rect& theRect, Point oldLoc, Point ne
         theRect = wid > hig ? KeepPropsWithFixedHorizontal(propRect, theRect)
                             : KeepPropsWithFixedVertical(propRect, theRect);
     }
-    KeepImageProps(theRect);
+    KeepImageProps(theWorkSpace, theRect);
 }
 
 // ---- the preview's proportions -----------------------------------------------------
 
-void KeepImageProps(Rect& theRect) {
-    if (!gConfigWorkSpace.theConfig || !gConfigWorkSpace.theConfig->keepProps) return;
+void KeepImageProps(const pluginWorkSpace& theWorkSpace, Rect& theRect) {
+    if (!theWorkSpace.theConfig || !theWorkSpace.theConfig->keepProps) return;
     int32_t wid, hig;
-    GetDims(GetControlBox(gConfigWorkSpace.theFrameCtrl), wid, hig);
+    GetDims(GetControlBox(theWorkSpace.theFrameCtrl), wid, hig);
     Rect propRect;
     SetRect(&propRect, 0, 0, int16_t(wid), int16_t(hig));
     theRect = wid > hig ? KeepPropsWithFixedHorizontal(propRect, theRect)
                         : KeepPropsWithFixedVertical(propRect, theRect);
 }
 
-void CalcAndKeepImageProps() {
-    const relRect theRel = GetCurrentRel();
-    const Rect theFrame = GetControlBox(gConfigWorkSpace.theFrameCtrl);
+void CalcAndKeepImageProps(pluginWorkSpace& theWorkSpace) {
+    const relRect theRel = GetCurrentRel(theWorkSpace);
+    const Rect theFrame = GetControlBox(theWorkSpace.theFrameCtrl);
     Rect theRect = Rel2Rect(theRel, theFrame);
-    KeepImageProps(theRect);
-    PutCurrentRel(Rect2Rel(theRect, theFrame));
+    KeepImageProps(theWorkSpace, theRect);
+    PutCurrentRel(theWorkSpace, Rect2Rel(theRect, theFrame));
 }

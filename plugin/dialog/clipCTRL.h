@@ -8,6 +8,7 @@
 #define ZOR_CLIPCTRL_H
 
 #include "../effect/PluginDefines.h"
+#include "dlgUtils.h"
 #include "platform/Toolkit.h"
 
 // The class identifier's tail, after the bundle identifier's prefix.
@@ -34,7 +35,8 @@ OSStatus ClipCtrlControlHandler(EventHandlerCallRef inCallRef, EventRef theEvent
 // square first, in the order of the part codes, then the rectangle.
 ControlPartCode IsHandleHit(const Rect& theRect, Point theLoc);
 // The processed preview scaled into destRect, the effect rectangle, its
-// handles and a black border; into the current port, theWindow's.
+// handles and a black border, from theWindow's workspace; into the current
+// port, theWindow's.
 void DrawFrameContents(WindowRef theWindow, const Rect& destRect);
 // Four rings of black, white and black on theRect's corners.
 void DrawHandles(const Rect& theRect);
@@ -44,12 +46,13 @@ void DragRect(Rect& theRect, Point oldLoc, Point newLoc);
 // Resizes theRect by the handle theHandle moved by newLoc - oldLoc; option
 // moves the opposite corner the other way, shift keeps the proportions of
 // origRel on theFrame, and the preview's proportions win when they are kept.
-void DragCorner(ControlPartCode theHandle, Rect& theRect, Point oldLoc, Point newLoc,
-                UInt32 modifiers, const Rect& theFrame, const relRect& origRel);
+void DragCorner(const pluginWorkSpace& theWorkSpace, ControlPartCode theHandle, Rect& theRect,
+                Point oldLoc, Point newLoc, UInt32 modifiers, const Rect& theFrame,
+                const relRect& origRel);
 // Gives theRect the preview control's proportions when keepProps is set.
-void KeepImageProps(Rect& theRect);
+void KeepImageProps(const pluginWorkSpace& theWorkSpace, Rect& theRect);
 // KeepImageProps on the rectangle being edited, stored back. Neither
 // renders nor redraws.
-void CalcAndKeepImageProps();
+void CalcAndKeepImageProps(pluginWorkSpace& theWorkSpace);
 
 #endif

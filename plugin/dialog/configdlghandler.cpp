@@ -7,7 +7,6 @@
 #include "../effect/DataHandling.h"
 #include "../effect/lineEffect.h"
 #include "../effect/relrects.h"
-#include "../prefs/prefsloader.h"
 #include "../support/carbonmacros.h"
 #include "../support/commonprocs.h"
 #include "aboutwindow.h"
@@ -15,9 +14,12 @@
 #include "commandText.h"
 #include "dlgUtils.h"
 #include "platform/LaunchServices.h"
+#include "settingsSave.h"
 #include "sliderHandlers.h"
 
 namespace {
+
+WindowRef lgTheWindow = nullptr;  // the window DoConfig has open
 
 constexpr OSType cColorSig = FourCC("Colr");
 constexpr OSType cColorCaptionSig = FourCC("CLgd");
@@ -43,51 +45,51 @@ void ShowKeepProps(WindowRef theWindow, pluginDataPtr theConfig) {
 
 // ---- commands ---------------------------------------------------------------
 
-void EndModalLoop(WindowRef theWindow, int16_t theItemHit) {
-    lgItemHit = theItemHit;
+void EndModalLoop(pluginWorkSpace& theWorkSpace, WindowRef theWindow, int16_t theItemHit) {
+    theWorkSpace.itemHit = theItemHit;
     QuitAppModalLoopForWindow(theWindow);
 }
 
-void ColorCommand(int16_t theBox) {
-    const int32_t theValue = GetControl32BitValue(gConfigWorkSpace.colors[theBox]);
-    gConfigWorkSpace.theConfig->colors[theBox] = LongInt2RGBColor(theValue);
-    ReRenderAndBlit();
+void ColorCommand(pluginWorkSpace& theWorkSpace, int16_t theBox) {
+    const int32_t theValue = GetControl32BitValue(theWorkSpace.colors[theBox]);
+    theWorkSpace.theConfig->colors[theBox] = LongInt2RGBColor(theValue);
+    ReRenderAndBlit(theWorkSpace);
 }
 
 // One frame forward (theStep 1) or back (-1), within 0..maxFrameIndex.
-void StepFrame(int32_t theStep) {
-    int32_t v = GetControl32BitValue(gConfigWorkSpace.clipSlider);
-    if (theStep > 0 ? v >= gConfigWorkSpace.maxFrameIndex : v <= 0) return;
+void StepFrame(pluginWorkSpace& theWorkSpace, int32_t theStep) {
+    int32_t v = GetControl32BitValue(theWorkSpace.clipSlider);
+    if (theStep > 0 ? v >= theWorkSpace.maxFrameIndex : v <= 0) return;
     v += theStep;
-    SetControl32BitValue(gConfigWorkSpace.clipSlider, v);
-    gConfigWorkSpace.currFrameIndex = v;
-    AccessRenderAndBlit(v);
-    ShowFrameCounter(v);
+    SetControl32BitValue(theWorkSpace.clipSlider, v);
+    theWorkSpace.currFrameIndex = v;
+    AccessRenderAndBlit(theWorkSpace, v);
+    ShowFrameCounter(theWorkSpace, v);
 }
 
-void ResetCommand(WindowRef theWindow) {
-    pluginDataPtr theConfig = gConfigWorkSpace.theConfig;
+void ResetCommand(pluginWorkSpace& theWorkSpace, WindowRef theWindow) {
+    pluginDataPtr theConfig = theWorkSpace.theConfig;
     const int16_t theMediaType = theConfig->mediaType;
     ResetConfig(theConfig, false);
     theConfig->mediaType = theMediaType;
-    Config2Dlg(theConfig);
+    Config2Dlg(theWorkSpace, theConfig);
     ShowKeepProps(theWindow, theConfig);
     RenderLineArt(theConfig);
-    ReRenderAndBlit();
+    ReRenderAndBlit(theWorkSpace);
 }
 
-void MediaCommand(WindowRef theWindow) {
-    pluginDataPtr theConfig = gConfigWorkSpace.theConfig;
+void MediaCommand(pluginWorkSpace& theWorkSpace, WindowRef theWindow) {
+    pluginDataPtr theConfig = theWorkSpace.theConfig;
     const int16_t theOldType = theConfig->mediaType;
     theConfig->mediaType = CarbonLoWord(SimpleGetControlValueByID(theWindow, cMediaSig, 1));
-    if (theConfig->mediaType != theOldType) EndModalLoop(theWindow, 0);
+    if (theConfig->mediaType != theOldType) EndModalLoop(theWorkSpace, theWindow, 0);
 }
 
-void SelectAllCommand() {
+void SelectAllCommand(pluginWorkSpace& theWorkSpace) {
     relRect theRel;
     InitRelRect(theRel);
-    PutCurrentRel(theRel);
-    ReRenderAndBlit();
+    PutCurrentRel(theWorkSpace, theRel);
+    ReRenderAndBlit(theWorkSpace);
 }
 
 void HelpCommand() {
@@ -115,23 +117,20 @@ void HelpCommand() {
     }
     FSRef theFile;
     if (CFURLGetFSRef(theURL, &theFile)) {
-        const OSStatus theStatus = LSOpenFSRef(&theFile, nullptr);
-        if (theStatus != noErr) {
-            Str255 theMessage, theNumber;
-            PStrFromC(theMessage, "LSOpen failed with ");
-            Num2Text(theStatus, theNumber);
-            PStrAppend(theMessage, theNumber);
-            Notify(theMessage);
-        }
+        // With no viewer for it the user still learns where the manual is.
+        if (LSOpenFSRef(&theFile, nullptr) != noErr)
+            ShowCautionAlert("No program opened the manual.",
+                             std::string("The manual is the PDF file ") + theFile.path +
+                                 ". Open it with a PDF viewer.");
     }
     CFRelease(theURL);
 }
 
-void KeepCommand(WindowRef theWindow) {
-    gConfigWorkSpace.theConfig->keepProps =
+void KeepCommand(pluginWorkSpace& theWorkSpace, WindowRef theWindow) {
+    theWorkSpace.theConfig->keepProps =
         SimpleGetControlValueByID(theWindow, cKeepSig, 1) == 1 ? true : false;
-    CalcAndKeepImageProps();
-    ReRenderAndBlit();
+    CalcAndKeepImageProps(theWorkSpace);
+    ReRenderAndBlit(theWorkSpace);
 }
 
 }  // namespace
@@ -146,49 +145,54 @@ const char* ConfigWindowName(int16_t theMediaType) {
     }
 }
 
-void DoConfig(pluginDataPtr theConfig) {
+Boolean DoConfig(pluginDataPtr theConfig, pluginWorkSpace& theWorkSpace) {
     Assert(theConfig, "Nil theConfig on DoConfig");
     const pluginDataRec theBackup = *theConfig;
     static const EventTypeSpec kCommandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+    Boolean theSaved = true;
     for (;;) {
         lgTheWindow = OpenNibWindowFromCFBundle(cPluginBundleID, "zor",
                                                 ConfigWindowName(theConfig->mediaType));
+        AttachWorkSpace(lgTheWindow, &theWorkSpace);
         InstallEventHandler(GetWindowEventTarget(lgTheWindow), NewEventHandlerUPP(TheDialogHandler),
                             1, kCommandEvents, lgTheWindow, nullptr);
         SetupDialog(lgTheWindow, theConfig);
         ShowWindow(lgTheWindow);
         SetPortWindowPort(lgTheWindow);
         SelectWindow(lgTheWindow);
-        lgItemHit = -1;
+        theWorkSpace.itemHit = -1;
         RunAppModalLoopForWindow(lgTheWindow);
+        // OK saves while the window is still up, so that a save that fails
+        // is told over it before it goes.
+        if (theWorkSpace.itemHit == 1) theSaved = SaveSettingsOrAlert(theConfig);
         DisposeWindow(lgTheWindow);
         lgTheWindow = nullptr;
         // Only a change of format reopens the window; a loop that ended
         // without OK counts as Cancel, so nothing unasked for is saved.
-        if (lgItemHit != 0) break;
+        if (theWorkSpace.itemHit != 0) break;
     }
-    if (lgItemHit == 1)
-        SaveConfig(theConfig);
-    else
-        RestoreSettings(theConfig, theBackup);
+    if (theWorkSpace.itemHit != 1) RestoreSettings(theConfig, theBackup);
+    return theSaved;
 }
 
 void SetupDialog(WindowRef theWindow, pluginDataPtr theConfig) {
     Assert(theWindow, "Nil Window in SetupDialog");
     Assert(theConfig, "Nil theConfig in SetupDialog");
-    gConfigWorkSpace.theWindow = theWindow;
-    gConfigWorkSpace.theFrameCtrl = SimpleGetControlByID(theWindow, FourCC("Clip"), 1);
-    Assert(gConfigWorkSpace.theFrameCtrl, "Cannot acces Clip 1 CTRL");
+    pluginWorkSpace* theWorkSpace = WindowWorkSpace(theWindow);
+    Assert(theWorkSpace, "Nil workspace in SetupDialog");
+    theWorkSpace->theWindow = theWindow;
+    theWorkSpace->theFrameCtrl = SimpleGetControlByID(theWindow, FourCC("Clip"), 1);
+    Assert(theWorkSpace->theFrameCtrl, "Cannot acces Clip 1 CTRL");
     SetupColors(theWindow, theConfig);
     SetupSliders(theWindow);
     SimpleHideControl(theWindow, FourCC("Rect"), 1);
     SimpleHideControl(theWindow, FourCC("Rect"), 2);
     SimpleSetControlValueByID(theWindow, cMediaSig, 1, theConfig->mediaType);
     ShowKeepProps(theWindow, theConfig);
-    Config2Dlg(gConfigWorkSpace.theConfig);
-    CalcAndKeepImageProps();
-    RenderLineArt(gConfigWorkSpace.theConfig);
-    ReRenderAndBlit();
+    Config2Dlg(*theWorkSpace, theWorkSpace->theConfig);
+    CalcAndKeepImageProps(*theWorkSpace);
+    RenderLineArt(theWorkSpace->theConfig);
+    ReRenderAndBlit(*theWorkSpace);
 }
 
 void SetupColors(WindowRef theWindow, pluginDataPtr theConfig) {
@@ -205,7 +209,7 @@ void SetupColors(WindowRef theWindow, pluginDataPtr theConfig) {
         SetControl32BitValue(theBox, RGBColor2LongInt(theConfig->colors[n]));
         HideControl(theBox);
         SimpleHideControl(theWindow, cColorCaptionSig, n);
-        gConfigWorkSpace.colors[n] = theBox;
+        WindowWorkSpace(theWindow)->colors[n] = theBox;
     }
 }
 
@@ -213,9 +217,12 @@ void SetupColors(WindowRef theWindow, pluginDataPtr theConfig) {
 
 OSStatus TheDialogHandler(EventHandlerCallRef, EventRef theEvent, void* userData) {
     WindowRef theWindow = static_cast<WindowRef>(userData);
+    pluginWorkSpace* theWorkSpace = WindowWorkSpace(theWindow);
+    if (!theWorkSpace) return eventNotHandledErr;  // no settings window of ours
+    pluginWorkSpace& ws = *theWorkSpace;
     Str255 theText;
     EventCommandText(theEvent, theText);
-    lgItemHit = -1;
+    ws.itemHit = -1;
     OSStatus theStatus = noErr;
 
     static const char kColorCommands[cNumColors + 1][5] = {"",     "Col1", "Col2", "Col3",
@@ -225,27 +232,27 @@ OSStatus TheDialogHandler(EventHandlerCallRef, EventRef theEvent, void* userData
         if (CommandIs(theText, kColorCommands[n])) theColorBox = n;
 
     if (CommandIs(theText, "ok  "))
-        EndModalLoop(theWindow, 1);
+        EndModalLoop(ws, theWindow, 1);
     else if (CommandIs(theText, "not!"))
-        EndModalLoop(theWindow, 2);
+        EndModalLoop(ws, theWindow, 2);
     else if (CommandIs(theText, "Info"))
         ShowAbout();
     else if (theColorBox)
-        ColorCommand(theColorBox);
+        ColorCommand(ws, theColorBox);
     else if (CommandIs(theText, "Adva"))
-        StepFrame(1);
+        StepFrame(ws, 1);
     else if (CommandIs(theText, "Revi"))
-        StepFrame(-1);
+        StepFrame(ws, -1);
     else if (CommandIs(theText, "Rset"))
-        ResetCommand(theWindow);
+        ResetCommand(ws, theWindow);
     else if (CommandIs(theText, "Medi"))
-        MediaCommand(theWindow);
+        MediaCommand(ws, theWindow);
     else if (CommandIs(theText, "Sall"))
-        SelectAllCommand();
+        SelectAllCommand(ws);
     else if (CommandIs(theText, "Help"))
         HelpCommand();
     else if (CommandIs(theText, "Keep"))
-        KeepCommand(theWindow);
+        KeepCommand(ws, theWindow);
     else
         theStatus = eventNotHandledErr;
     return theStatus;

@@ -5,18 +5,43 @@
 #include <string>
 
 #include "../effect/callpixelfx.h"
+#include "platform/Alerts.h"
 
-pluginWorkSpace gConfigWorkSpace = {};
-WindowRef lgTheWindow = nullptr;
-int16_t lgItemHit = 0;
+void AttachWorkSpace(WindowRef theWindow, pluginWorkSpace* theWorkSpace) {
+    SetWRefCon(theWindow, theWorkSpace);
+}
 
-relRect GetCurrentRel() { return gConfigWorkSpace.theConfig->startRel; }
+pluginWorkSpace* WindowWorkSpace(WindowRef theWindow) {
+    return static_cast<pluginWorkSpace*>(GetWRefCon(theWindow));
+}
 
-void PutCurrentRel(const relRect& theRel) { gConfigWorkSpace.theConfig->startRel = theRel; }
+pluginWorkSpace* ControlWorkSpace(ControlRef theControl) {
+    return theControl ? WindowWorkSpace(GetControlOwner(theControl)) : nullptr;
+}
 
-void CallWorkSpaceEffect(GWorldPtr source, GWorldPtr dest) {
-    CallPixelEffect(source, dest, gConfigWorkSpace.theConfig, gConfigWorkSpace.currFrameIndex,
-                    gConfigWorkSpace.maxFrameIndex);
+relRect GetCurrentRel(const pluginWorkSpace& theWorkSpace) {
+    return theWorkSpace.theConfig->startRel;
+}
+
+void PutCurrentRel(pluginWorkSpace& theWorkSpace, const relRect& theRel) {
+    theWorkSpace.theConfig->startRel = theRel;
+}
+
+void CallWorkSpaceEffect(const pluginWorkSpace& theWorkSpace) {
+    CallPixelEffect(theWorkSpace.sourceClip, theWorkSpace.theFXClip, theWorkSpace.theConfig,
+                    theWorkSpace.currFrameIndex, theWorkSpace.maxFrameIndex);
+}
+
+void ShowCautionAlert(const char* theMessage, const std::string& theExplanation) {
+    CFStringRef message =
+        CFStringCreateWithCString(kCFAllocatorDefault, theMessage, kCFStringEncodingUTF8);
+    CFStringRef explanation = CFStringCreateWithCString(kCFAllocatorDefault, theExplanation.c_str(),
+                                                        kCFStringEncodingUTF8);
+    DialogRef theAlert = nullptr;
+    if (CreateStandardAlert(kAlertCautionAlert, message, explanation, nullptr, &theAlert) == noErr)
+        RunStandardAlert(theAlert, nullptr, nullptr);
+    if (message) CFRelease(message);
+    if (explanation) CFRelease(explanation);
 }
 
 CFStringRef CopyControlClassID(const char* theSuffix) {

@@ -5,11 +5,17 @@
 #ifndef ZOR_DLGUTILS_H
 #define ZOR_DLGUTILS_H
 
+#include <string>
+
 #include "../effect/PluginDefines.h"
 #include "HYPlugin.h"
 #include "platform/QuickDraw.h"
 #include "platform/Toolkit.h"
 
+// The settings window's workspace. The custom button fills one for its
+// click; DoConfig hands it to every window it opens as the window's
+// reference constant, so the window's handlers, actions and controls find
+// it through the window they work in.
 struct pluginWorkSpace {
     pluginDataPtr theConfig;       // the live configuration the window edits
     HYPluginParams* iMovieParams;  // the click's parameter block, to fetch frames
@@ -24,22 +30,29 @@ struct pluginWorkSpace {
     ControlRef clipSlider;
     ControlRef colors[cNumColors + 1];
     WindowRef theWindow;
+    // How the window's modal loop ended: -1 running, 1 OK, 2 Cancel, 0 the
+    // video format changed.
+    int16_t itemHit;
 };
 
-extern pluginWorkSpace gConfigWorkSpace;
-
-// The window that DoConfig opened, and how its modal loop ended (-1 running,
-// 1 OK, 2 Cancel, 0 video format changed).
-extern WindowRef lgTheWindow;
-extern int16_t lgItemHit;
+// Gives theWindow theWorkSpace; both must outlive each other's use.
+void AttachWorkSpace(WindowRef theWindow, pluginWorkSpace* theWorkSpace);
+// The workspace of the window, or of the control's window; nil for a
+// window that has none (a layout opened on its own).
+pluginWorkSpace* WindowWorkSpace(WindowRef theWindow);
+pluginWorkSpace* ControlWorkSpace(ControlRef theControl);
 
 // The rectangle being edited: always startRel, one rectangle being in use.
-relRect GetCurrentRel();
-void PutCurrentRel(const relRect& theRel);
+relRect GetCurrentRel(const pluginWorkSpace& theWorkSpace);
+void PutCurrentRel(pluginWorkSpace& theWorkSpace, const relRect& theRel);
 
-// Renders the preview from source into dest with the workspace's live
+// Renders the preview, sourceClip into theFXClip, with the workspace's live
 // configuration and frame indices.
-void CallWorkSpaceEffect(GWorldPtr source, GWorldPtr dest);
+void CallWorkSpaceEffect(const pluginWorkSpace& theWorkSpace);
+
+// A caution alert over the window, with one OK button; the texts are not
+// cut, so a path in them stays whole.
+void ShowCautionAlert(const char* theMessage, const std::string& theExplanation);
 
 // ---- the custom control classes -------------------------------------------
 

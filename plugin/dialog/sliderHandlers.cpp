@@ -2,9 +2,9 @@
 #include "sliderHandlers.h"
 
 #include "../effect/lineEffect.h"
-#include "../host/iMovieGlue.h"
 #include "../support/carbonmacros.h"
 #include "../support/commonprocs.h"
+#include "../support/iMovieGlue.h"
 #include "dlgUtils.h"
 
 namespace {
@@ -19,19 +19,21 @@ constexpr ControlActionProcPtr cSliderActions[cNumSliders + 1] = {
     nullptr,       Slider1Action, Slider2Action, Slider3Action,
     Slider4Action, Slider5Action, Slider6Action};
 
-void SetSliderLegend(int16_t theSlot, int32_t theValue) {
+void SetSliderLegend(WindowRef theWindow, int16_t theSlot, int32_t theValue) {
     Str255 theText;
     SliderLabel(theValue, theText);
-    SimpleSetControlText(gConfigWorkSpace.theWindow, cLegendSig, theSlot, theText);
+    SimpleSetControlText(theWindow, cLegendSig, theSlot, theText);
 }
 
 // What every slot's action does, for slot theSlot.
 void SliderSlotAction(int16_t theSlot, ControlRef theControl) {
+    pluginWorkSpace* theWorkSpace = ControlWorkSpace(theControl);
+    if (!theWorkSpace) return;
     const int32_t theValue = GetControl32BitValue(theControl);
-    gConfigWorkSpace.theConfig->sliders[theSlot] = CarbonLoWord(theValue);
-    SetSliderLegend(theSlot, theValue);
-    if (theSlot == 1) RenderLineArt(gConfigWorkSpace.theConfig);
-    ReRenderAndBlit();
+    theWorkSpace->theConfig->sliders[theSlot] = CarbonLoWord(theValue);
+    SetSliderLegend(theWorkSpace->theWindow, theSlot, theValue);
+    if (theSlot == 1) RenderLineArt(theWorkSpace->theConfig);
+    ReRenderAndBlit(*theWorkSpace);
 }
 
 }  // namespace
@@ -49,13 +51,15 @@ void FrameCounterText(int32_t theIndex, int32_t theMax, Str255 theText) {
     PStrAppend(theText, theNumber);
 }
 
-void ShowFrameCounter(int32_t theIndex) {
+void ShowFrameCounter(const pluginWorkSpace& theWorkSpace, int32_t theIndex) {
     Str255 theText;
-    FrameCounterText(theIndex, gConfigWorkSpace.maxFrameIndex, theText);
-    SimpleSetControlText(gConfigWorkSpace.theWindow, cClipCounterSig, 1, theText);
+    FrameCounterText(theIndex, theWorkSpace.maxFrameIndex, theText);
+    SimpleSetControlText(theWorkSpace.theWindow, cClipCounterSig, 1, theText);
 }
 
 void SetupSliders(WindowRef theWindow) {
+    pluginWorkSpace* theWorkSpace = WindowWorkSpace(theWindow);
+    Assert(theWorkSpace, "Nil workspace in SetupSliders");
     for (int16_t n = 1; n <= cNumSliders; ++n) {
         ControlRef theSlider = SimpleGetControlByID(theWindow, cSliderSig, n);
         Str255 theLocation;
@@ -64,12 +68,12 @@ void SetupSliders(WindowRef theWindow) {
         Num2Text(n, theNumber);
         PStrAppend(theLocation, theNumber);
         Assert(theSlider, theLocation);
-        gConfigWorkSpace.sliders[n] = theSlider;
+        theWorkSpace->sliders[n] = theSlider;
         if (cUsesSlider[n]) {
             SetControlAction(theSlider, NewControlActionUPP(cSliderActions[n]));
-            SetControl32BitValue(theSlider, gConfigWorkSpace.theConfig->sliders[n]);
+            SetControl32BitValue(theSlider, theWorkSpace->theConfig->sliders[n]);
             Str255 theText;
-            SliderLabel(gConfigWorkSpace.theConfig->sliders[n], theText);
+            SliderLabel(theWorkSpace->theConfig->sliders[n], theText);
             SimpleSetControlText(theWindow, cLegendSig, n, theText);
         } else {
             SimpleHideControl(theWindow, cSliderSig, n);
@@ -80,12 +84,12 @@ void SetupSliders(WindowRef theWindow) {
 
     ControlRef theScrubber = SimpleGetControlByID(theWindow, cClipSliderSig, 1);
     Assert(theScrubber, "Cannot access clip slider");
-    gConfigWorkSpace.clipSlider = theScrubber;
+    theWorkSpace->clipSlider = theScrubber;
     SetControlAction(theScrubber, NewControlActionUPP(ClipSliderAction));
     SetControl32BitMinimum(theScrubber, 0);
-    SetControl32BitMaximum(theScrubber, gConfigWorkSpace.maxFrameIndex);
-    SetControl32BitValue(theScrubber, gConfigWorkSpace.currFrameIndex);
-    ShowFrameCounter(gConfigWorkSpace.currFrameIndex);
+    SetControl32BitMaximum(theScrubber, theWorkSpace->maxFrameIndex);
+    SetControl32BitValue(theScrubber, theWorkSpace->currFrameIndex);
+    ShowFrameCounter(*theWorkSpace, theWorkSpace->currFrameIndex);
 }
 
 void Slider1Action(ControlRef theControl, ControlPartCode) { SliderSlotAction(1, theControl); }
@@ -96,32 +100,34 @@ void Slider5Action(ControlRef theControl, ControlPartCode) { SliderSlotAction(5,
 void Slider6Action(ControlRef theControl, ControlPartCode) { SliderSlotAction(6, theControl); }
 
 void ClipSliderAction(ControlRef theControl, ControlPartCode) {
+    pluginWorkSpace* theWorkSpace = ControlWorkSpace(theControl);
+    if (!theWorkSpace) return;
     const int32_t theValue = GetControl32BitValue(theControl);
-    gConfigWorkSpace.currFrameIndex = theValue;
-    ShowFrameCounter(theValue);
-    AccessRenderAndBlit(theValue);
+    theWorkSpace->currFrameIndex = theValue;
+    ShowFrameCounter(*theWorkSpace, theValue);
+    AccessRenderAndBlit(*theWorkSpace, theValue);
 }
 
-void Config2Dlg(pluginDataPtr theConfig) {
+void Config2Dlg(pluginWorkSpace& theWorkSpace, pluginDataPtr theConfig) {
     for (int n = 1; n <= cNumColors; ++n)
-        SetControl32BitValue(gConfigWorkSpace.colors[n], RGBColor2LongInt(theConfig->colors[n]));
+        SetControl32BitValue(theWorkSpace.colors[n], RGBColor2LongInt(theConfig->colors[n]));
     for (int16_t n = 1; n <= cNumSliders; ++n) {
-        SetControl32BitValue(gConfigWorkSpace.sliders[n], theConfig->sliders[n]);
-        SetSliderLegend(n, theConfig->sliders[n]);
+        SetControl32BitValue(theWorkSpace.sliders[n], theConfig->sliders[n]);
+        SetSliderLegend(theWorkSpace.theWindow, n, theConfig->sliders[n]);
     }
-    ReRenderAndBlit();
+    ReRenderAndBlit(theWorkSpace);
 }
 
-void ReRenderAndBlit() {
-    CallWorkSpaceEffect(gConfigWorkSpace.sourceClip, gConfigWorkSpace.theFXClip);
+void ReRenderAndBlit(pluginWorkSpace& theWorkSpace) {
+    CallWorkSpaceEffect(theWorkSpace);
     // Any change of the preview control's value redraws it; the value
     // itself means nothing.
-    ControlRef theFrameCtrl = gConfigWorkSpace.theFrameCtrl;
+    ControlRef theFrameCtrl = theWorkSpace.theFrameCtrl;
     SetControl32BitValue(theFrameCtrl, GetControl32BitValue(theFrameCtrl) != 0 ? 0 : 1);
 }
 
-void AccessRenderAndBlit(int32_t theVal) {
-    GetFrameIntoGW(gConfigWorkSpace.sourceClip, gConfigWorkSpace.iMovieParams,
-                   HostFrameNumber(gConfigWorkSpace.minFrameIndex, theVal), 1);
-    ReRenderAndBlit();
+void AccessRenderAndBlit(pluginWorkSpace& theWorkSpace, int32_t theVal) {
+    GetFrameIntoGW(theWorkSpace.sourceClip, theWorkSpace.iMovieParams,
+                   HostFrameNumber(theWorkSpace.minFrameIndex, theVal), 1);
+    ReRenderAndBlit(theWorkSpace);
 }

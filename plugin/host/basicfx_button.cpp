@@ -29,9 +29,12 @@ HYPluginResult CustomButton(int16_t, HYPluginParams* params) {
                            kDVHighQuality, &theVolume, &theCookie);
     // Without a frame there is nothing to preview or size the window by:
     // no window opens and the settings stay as they are. A cookie the host
-    // handed out all the same goes back.
+    // handed out all the same goes back. OK that could not save the
+    // settings is a failure the host hears of, not only the user.
+    Boolean theSaved = true;
     if (theFrame)
-        ConfigurePlugIn(gEffectConfig, theFrame, params, theFrameNumber, gMostRecentFrameCount);
+        theSaved =
+            ConfigurePlugIn(gEffectConfig, theFrame, params, theFrameNumber, gMostRecentFrameCount);
     if (theFrame || theCookie) params->procs.ReleaseFrame(params->instance, theCookie);
-    return kPluginOK;
+    return theSaved ? kPluginOK : kPluginFailed;
 }

@@ -5,10 +5,10 @@
 
 #include "../effect/fadeblend.h"
 #include "../effect/gworldutils.h"
+#include "../support/iMovieGlue.h"
 #include "basicfx.h"
 #include "basicfx_render.h"
 #include "effectBridge.h"
-#include "iMovieGlue.h"
 
 namespace {
 

@@ -52,31 +52,35 @@ void DoEffect(pluginDataPtr myConfig, GWorldPtr theSource, GWorldPtr theTarget,
     DoPixelEffect(theSource, theTarget, myConfig, currentFrameIndex, totalFrames);
 }
 
-void ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
-                     int32_t firstFrameIndex, int32_t numberOfFrames) {
-    gConfigWorkSpace.theConfig = theData;
-    gConfigWorkSpace.sourceClip = theGW;
-    gConfigWorkSpace.iMovieParams = params;
-    gConfigWorkSpace.currFrameIndex = 0;
-    gConfigWorkSpace.minFrameIndex = firstFrameIndex;
+Boolean ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
+                        int32_t firstFrameIndex, int32_t numberOfFrames) {
+    // The window's workspace, for this click: every window DoConfig opens
+    // carries it, and it ends with the click.
+    pluginWorkSpace theWorkSpace{};
+    theWorkSpace.theConfig = theData;
+    theWorkSpace.sourceClip = theGW;
+    theWorkSpace.iMovieParams = params;
+    theWorkSpace.currFrameIndex = 0;
+    theWorkSpace.minFrameIndex = firstFrameIndex;
     if (numberOfFrames < 1) numberOfFrames = 1;
-    gConfigWorkSpace.maxFrameIndex = numberOfFrames - 1;
-    gConfigWorkSpace.activeRel = 1;
+    theWorkSpace.maxFrameIndex = numberOfFrames - 1;
+    theWorkSpace.activeRel = 1;
 
     GWorldPtr theProcessed = AllocateRectGWorld(GetPortRect(theGW));
     Assert(theProcessed, "Unable to allocate theProcessed in ConffigurePlug Init run");
-    gConfigWorkSpace.theFXClip = theProcessed;
+    theWorkSpace.theFXClip = theProcessed;
     Assert(theData,
            "uninited theData in Configure master proc. need to call init before calling me");
-    CallWorkSpaceEffect(theGW, theProcessed);
+    CallWorkSpaceEffect(theWorkSpace);
 
     RegisterColorBox();
     RegisterClipCtrl();
     RegisterPictureControl();
-    DoConfig(theData);
+    const Boolean theSaved = DoConfig(theData, theWorkSpace);
     UnregisterClipCtrl();
     UnregisterColorBox();
     UnregisterPictureControl();
 
     DisposeGWorld(theProcessed);
+    return theSaved;
 }

@@ -24,8 +24,9 @@ void DoEffect(pluginDataPtr myConfig, GWorldPtr theSource, GWorldPtr theTarget,
 // fills the window's workspace, renders the first preview, registers the
 // window's control classes, runs the window and undoes all of it again.
 // firstFrameIndex is the host frame number of theGW; numberOfFrames the
-// clip's length (below 1 counts as 1).
-void ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
-                     int32_t firstFrameIndex, int32_t numberOfFrames);
+// clip's length (below 1 counts as 1). False when OK could not save the
+// settings.
+Boolean ConfigurePlugIn(pluginDataPtr theData, GWorldPtr theGW, HYPluginParams* params,
+                        int32_t firstFrameIndex, int32_t numberOfFrames);
 
 #endif

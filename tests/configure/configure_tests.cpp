@@ -63,11 +63,16 @@ TEST(ConfigureCommand, RefusesWhatCannotWorkWithItsOwnStatus) {
     }
     EXPECT_EQ(ReadText(clip), clipBytes) << "the clip was written over";
 
-    // Without a Preferences folder OK cannot save: the user is told before the window opens.
+    // Without a Preferences folder OK cannot save: the user is told before the
+    // window opens, and again by the alert of OK, and configure fails.
     const RunResult noFolder =
         RunShell("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=" + Quote(dir / "none") + " " +
                  Quote(BinDir() + "/hyhost") + " configure --script " + script);
-    EXPECT_EQ(noFolder.status, 0) << noFolder.output;
+    EXPECT_EQ(noFolder.status, 6) << noFolder.output;
+    EXPECT_NE(noFolder.output.find("the Preferences folder " + (dir / "none").string() +
+                                   " does not exist."),
+              std::string::npos)
+        << noFolder.output;
     EXPECT_NE(noFolder.output.find(
                   "Preferences folder " + (dir / "none").string() +
                   " (from XDG_CONFIG_HOME) does not exist, so OK in the window cannot save"),
@@ -226,6 +231,50 @@ TEST_F(ConfigureSession, CancelLeavesThePreferencesFileByteForByte) {
     }
 }
 
+// OK whose save fails says so in an alert over the window, with the reason,
+// and configure fails; the file keeps what it held.
+TEST_F(ConfigureSession, OkThatCannotSaveTellsWhyFailsAndKeepsTheOldFile) {
+    struct Case {
+        const char* what;
+        const char* before;  // shell words run before hyhost
+        bool folderReadOnly, prefsIsFolder;
+        const char* reason;
+    } cases[] = {
+        {"a read-only settings folder", "", true, false, "is read-only"},
+        {"a folder in the settings file's place", "", false, true, "is a folder, not a settings"},
+        {"a file size limit", "ulimit -f 0;", false, false, "could not be written"},
+    };
+    for (const Case& c : cases) {
+        if (c.folderReadOnly && ::geteuid() == 0) continue;  // root writes anyway
+        const fs::path prefs = Prefs("save-fails");
+        if (c.prefsIsFolder)
+            fs::create_directory(prefs / "kelzo-Prefs");
+        else
+            ASSERT_EQ(RunTool("zorprefs", "set --slider 1=60", prefs).status, 0);
+        const std::string saved = c.prefsIsFolder ? "" : ReadText(prefs / "kelzo-Prefs");
+        if (c.folderReadOnly)
+            fs::permissions(
+                prefs, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+        const std::string script =
+            WriteText(root_ / "save-fails.script", "drag-control Sldr 1 to 90\ncommand 'ok  '\n");
+        const RunResult r = RunShell(std::string(c.before) + " XDG_CONFIG_HOME=" + Quote(prefs) +
+                                     " " + Quote(BinDir() + "/hyhost") + " configure " + Clip() +
+                                     " --ui headless --script " + Quote(script));
+        fs::permissions(prefs, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(r.status, 6) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find("[caution alert] The settings could not be saved."),
+                  std::string::npos)
+            << c.what << "\n"
+            << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("the settings window closed"), std::string::npos) << c.what;
+        if (!c.prefsIsFolder) {
+            EXPECT_EQ(ReadText(prefs / "kelzo-Prefs"), saved) << c.what;
+        }
+    }
+}
+
 // The frames the host was asked for, in order, from a --trace file; a frame
 // asked again at once counts once (a slider's live action sees the press
 // before the move).
@@ -338,6 +387,28 @@ TEST_F(ConfigureSession, HelpHandsTheBundlesManualToTheViewerAndTheWindowStaysOp
     EXPECT_EQ(fs::canonical(manual),
               fs::canonical(fs::path(BinDir()) / "Zorvane.bundle/Contents/Resources/manual.pdf"));
     EXPECT_EQ(ReadText(manual).substr(0, 5), "%PDF-");
+}
+
+// Help where no program opens the manual says so in the window, with the
+// manual's path, and the window stays open.
+TEST_F(ConfigureSession, HelpWithNoViewerSaysWhereTheManualIs) {
+    const fs::path prefs = Prefs("help-no-viewer");
+    const std::string script = WriteText(root_ / "help-no-viewer.script",
+                                         "click-control Help 1\nexpect-window configNTSC\n"
+                                         "key Escape\n");
+    for (const char* environment : {"ZOR_OPENER=/bin/false", "-u ZOR_OPENER PATH=/nonexistent"}) {
+        const RunResult r =
+            RunShell("env " + std::string(environment) + " XDG_CONFIG_HOME=" + Quote(prefs) + " " +
+                     Quote(BinDir() + "/hyhost") + " configure " + Clip() +
+                     " --ui headless --script " + Quote(script));
+        EXPECT_EQ(r.status, 0) << environment << "\n" << r.output;
+        EXPECT_NE(r.output.find("[caution alert] No program opened the manual."), std::string::npos)
+            << environment << "\n"
+            << r.output;
+        EXPECT_NE(r.output.find("The manual is the PDF file "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("manual.pdf. Open it with a PDF viewer."), std::string::npos)
+            << r.output;
+    }
 }
 
 bool HaveXvfb() { return HaveProgram("xvfb-run"); }

@@ -126,15 +126,15 @@ TEST(ConfigDeath, NilConfigurationsAreFatal) {
 TEST(Workspace, TheEditedRectangleIsAlwaysTheStartRectangle) {
     pluginDataRec config{};
     ResetConfig(&config, true);
-    gConfigWorkSpace.theConfig = &config;
+    pluginWorkSpace workSpace{};
+    workSpace.theConfig = &config;
     for (int16_t active : {1, 2}) {
-        gConfigWorkSpace.activeRel = active;
-        PutCurrentRel(relRect{0.1, 0.2, 0.3, 0.4});
-        const relRect r = GetCurrentRel();
+        workSpace.activeRel = active;
+        PutCurrentRel(workSpace, relRect{0.1, 0.2, 0.3, 0.4});
+        const relRect r = GetCurrentRel(workSpace);
         EXPECT_EQ(r.left, 0.1);
         EXPECT_EQ(r.bottom, 0.4);
         EXPECT_EQ(config.startRel.right, 0.2);
         EXPECT_EQ(config.endRel.right, 1.0);
     }
-    gConfigWorkSpace = {};
 }

@@ -54,18 +54,14 @@ class ClipGeometry : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetConfig(&config_, true);
-        saved_ = gConfigWorkSpace;
-        gConfigWorkSpace.theConfig = &config_;
+        workSpace_.theConfig = &config_;
         window_ = WindowFromLayout(R"(<nib><window name="w" title="t" bounds="0 0 400 300">
             <control kind="text" signature="Clip" id="1" bounds="20 10 380 250"/></window></nib>)");
-        gConfigWorkSpace.theFrameCtrl = ControlOf(window_, "Clip", 1);
+        workSpace_.theFrameCtrl = ControlOf(window_, "Clip", 1);
     }
-    void TearDown() override {
-        DisposeWindow(window_);
-        gConfigWorkSpace = saved_;
-    }
+    void TearDown() override { DisposeWindow(window_); }
     pluginDataRec config_{};
-    pluginWorkSpace saved_{};
+    pluginWorkSpace workSpace_{};
     WindowRef window_ = nullptr;
 };
 
@@ -106,7 +102,7 @@ TEST_F(ClipGeometry, CornersMoveWithOptionShiftAndTheKeptProportions) {
         Rect r = c.start;
         const relRect origRel = Rect2Rel(c.start, frame);
         const Point from = P(0, 0), to = P(c.dx, c.dy);
-        DragCorner(c.handle, r, from, to, c.modifiers, frame, origRel);
+        DragCorner(workSpace_, c.handle, r, from, to, c.modifiers, frame, origRel);
         EXPECT_TRUE(EqualRect(&r, &c.expected))
             << c.what << ": " << Show(r) << " not " << Show(c.expected);
     }
@@ -114,15 +110,15 @@ TEST_F(ClipGeometry, CornersMoveWithOptionShiftAndTheKeptProportions) {
 
 TEST_F(ClipGeometry, KeepImagePropsOnlyWhenAskedAndCalcStoresIt) {
     Rect r = R(30, 20, 180, 60);
-    KeepImageProps(r);
+    KeepImageProps(workSpace_, r);
     EXPECT_TRUE(EqualRect(&r, &(const Rect&)R(30, 20, 180, 60)));
     config_.keepProps = true;
-    KeepImageProps(r);  // 150 wide in a 360 x 240 preview: 100 high
+    KeepImageProps(workSpace_, r);  // 150 wide in a 360 x 240 preview: 100 high
     EXPECT_TRUE(EqualRect(&r, &(const Rect&)R(30, 20, 180, 120))) << Show(r);
 
     config_.startRel = relRect{0.25, 0.75, 0.25, 0.5};  // 180 x 60 of the preview
-    CalcAndKeepImageProps();
-    const Rect stored = Rel2Rect(config_.startRel, GetControlBox(gConfigWorkSpace.theFrameCtrl));
+    CalcAndKeepImageProps(workSpace_);
+    const Rect stored = Rel2Rect(config_.startRel, GetControlBox(workSpace_.theFrameCtrl));
     EXPECT_EQ(stored.right - stored.left, 180);
     EXPECT_EQ(stored.bottom - stored.top, 120) << Show(stored);
 }
@@ -228,7 +224,6 @@ class ClipDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBuiltBundle();
-        saved_ = gConfigWorkSpace;
         ResetConfig(&config_, true);
         config_.startRel = relRect{0.25, 0.5, 0.25, 0.5};
         fx_ = NewTestImage(720, 480);
@@ -236,14 +231,15 @@ protected:
         for (int v = 0; v < 480; ++v)
             for (int h = 0; h < 720; ++h)
                 std::memcpy(GetPixBaseAddr(pm) + v * GetPixRowBytes(pm) + h * 4, &kGrey, 4);
-        gConfigWorkSpace.theConfig = &config_;
-        gConfigWorkSpace.theFXClip = fx_;
-        gConfigWorkSpace.activeRel = 1;
+        workSpace_.theConfig = &config_;
+        workSpace_.theFXClip = fx_;
+        workSpace_.activeRel = 1;
         RegisterColorBox();
         RegisterClipCtrl();
         RegisterPictureControl();
         window_ = OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "zor", "configNTSC");
-        gConfigWorkSpace.theFrameCtrl = SimpleGetControlByID(window_, FourCC("Clip"), 1);
+        AttachWorkSpace(window_, &workSpace_);
+        workSpace_.theFrameCtrl = SimpleGetControlByID(window_, FourCC("Clip"), 1);
     }
     void TearDown() override {
         DisposeWindow(window_);
@@ -251,20 +247,19 @@ protected:
         UnregisterColorBox();
         UnregisterPictureControl();
         DisposeGWorld(fx_);
-        gConfigWorkSpace = saved_;
     }
     uint32_t At(int h, int v) { return Rgb(PixelWordAt(GetWindowPort(window_), h, v)); }
 
     const uint32_t kGrey = Argb(0x80, 0x80, 0x80);
     pluginDataRec config_{};
-    pluginWorkSpace saved_{};
+    pluginWorkSpace workSpace_{};
     GWorldPtr fx_ = nullptr;
     WindowRef window_ = nullptr;
 };
 
 TEST_F(ClipDrawing, PreviewFrameColourRingedHandlesAndBorder) {
     config_.frameStartColor = RGBColor{0, 0xFFFF, 0};
-    Draw1Control(gConfigWorkSpace.theFrameCtrl);
+    Draw1Control(workSpace_.theFrameCtrl);
     const Rect fx = Rel2Rect(config_.startRel, kPreview);  // 155, 110, 290, 200
     EXPECT_EQ(At(300, 300), kGrey) << "the processed preview fills the control";
     EXPECT_EQ(At(fx.left, (fx.top + fx.bottom) / 2), Argb(0, 0xFF, 0))
@@ -283,14 +278,14 @@ TEST_F(ClipDrawing, PreviewFrameColourRingedHandlesAndBorder) {
 }
 
 TEST_F(ClipDrawing, AnInactiveControlDrawsNothing) {
-    Draw1Control(gConfigWorkSpace.theFrameCtrl);
-    DeactivateControl(gConfigWorkSpace.theFrameCtrl);
+    Draw1Control(workSpace_.theFrameCtrl);
+    DeactivateControl(workSpace_.theFrameCtrl);
     // Whatever is under it stays: paint the port and draw again.
     SetPortWindowPort(window_);
     const RGBColor blue{0, 0, 0xFFFF};
     RGBForeColor(&blue);
     PaintRect(&kPreview);
-    Draw1Control(gConfigWorkSpace.theFrameCtrl);
+    Draw1Control(workSpace_.theFrameCtrl);
     EXPECT_EQ(At(300, 300), Argb(0, 0, 0xFF));
     EXPECT_EQ(At(kPreview.left, 200), Argb(0, 0, 0xFF));
 }

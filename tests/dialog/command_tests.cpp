@@ -53,11 +53,13 @@ TEST_F(DialogTest, FrameButtonsStepWithinTheClipAndFetchItsFrames) {
     };
     for (const auto& c : cases) {
         host_.framesRequested.clear();
-        Click(c.steps + "expect-value ClpS 1 " + std::to_string(c.value) +
-                  "\nexpect-text ClpM 1 \"" + c.counter + "\"\ncommand 'ok  '\n",
+        // The window of another format opens on the frame the workspace shows.
+        const std::string shown = "expect-value ClpS 1 " + std::to_string(c.value) +
+                                  "\nexpect-text ClpM 1 \"" + c.counter + "\"\n";
+        Click(c.steps + shown + "choose Medi 1 PAL\nexpect-window configPAL\n" + shown +
+                  "command 'not!'\n",
               20);
         EXPECT_EQ(Fetches(host_), c.fetched) << c.what;
-        EXPECT_EQ(gConfigWorkSpace.currFrameIndex, c.value) << c.what;
     }
     EXPECT_EQ(host_.LiveFrames(), 0) << "every frame fetched was released";
 }
@@ -205,11 +207,24 @@ OSStatus SendCommandText(const char (&code)[5], WindowRef window = nullptr) {
 TEST(DialogCommands, TextsThatDifferInCaseOrSpacesAreNotCommands) {
     const char codes[][5] = {"OK  ", "ok !", " ok ", "info", "INFO",
                              "col1", "Col0", "Col7", "adva", "sall"};
+    WindowRef window = NewToolkitWindow("w", "w", 40, 30);
+    pluginWorkSpace workSpace{};
+    AttachWorkSpace(window, &workSpace);
     for (const auto& code : codes) {
-        lgItemHit = 5;
-        EXPECT_EQ(SendCommandText(code), eventNotHandledErr) << code;
-        EXPECT_EQ(lgItemHit, -1) << code;
+        workSpace.itemHit = 5;
+        EXPECT_EQ(SendCommandText(code, window), eventNotHandledErr) << code;
+        EXPECT_EQ(workSpace.itemHit, -1) << code;
     }
+    DisposeWindow(window);
+}
+
+TEST(DialogCommands, AWindowWithoutAWorkspaceCarriesOutNothing) {
+    WindowRef window = NewToolkitWindow("w", "w", 40, 30);
+    for (const char* code : {"ok  ", "Adva", "Sall"})
+        EXPECT_EQ(SendCommandText(*reinterpret_cast<const char(*)[5]>(code), window),
+                  eventNotHandledErr)
+            << code;
+    DisposeWindow(window);
 }
 
 TEST(DialogCommands, WindowNamesByFormat) {

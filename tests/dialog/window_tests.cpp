@@ -8,8 +8,13 @@
 #include <sstream>
 
 #include "DialogFixture.h"
+#include "dialog/clipCTRL.h"
+#include "dialog/colorCTRL.h"
 #include "dialog/dlgUtils.h"
+#include "dialog/pictCTRL.h"
+#include "dialog/sliderHandlers.h"
 #include "platform/PNGFile.h"
+#include "support/carbonmacros.h"
 
 TEST_F(DialogTest, EachFormatOpensItsWindowOnTheProcessedPreview) {
     const struct {
@@ -88,4 +93,33 @@ TEST(RealWindows, TheSessionsPlayTheSameUnderXvfb) {
             differing += std::memcmp(&shown[(size_t(v) * w1 + h) * 4 + 1],
                                      &held[(size_t(v) * w2 + h) * 4 + 1], 3) != 0;
     EXPECT_EQ(differing, 0u) << "pixels of the preview that differ between the screen and the port";
+}
+
+// The frame counter holds the largest counter a host can give (frame
+// numbers are 32-bit) on one line in the toolkit's font, beside the next
+// button and under the preview, in every format's window.
+TEST(FrameCounter, TheLargestCounterFitsInEveryLayout) {
+    RegisterBuiltBundle();
+    Str255 largest;
+    FrameCounterText(0x7FFFFFFE, 0x7FFFFFFE, largest);
+    for (const char* name : {"configNTSC", "configPAL", "configHD"}) {
+        RegisterColorBox();
+        RegisterClipCtrl();
+        RegisterPictureControl();
+        WindowRef window = OpenNibWindowFromCFBundle(ZOR_BUNDLE_ID, "zor", name);
+        Rect counter, next, preview;
+        GetControlBounds(SimpleGetControlByID(window, FourCC("ClpM"), 1), &counter);
+        GetControlBounds(SimpleGetControlByID(window, FourCC("Adva"), 1), &next);
+        GetControlBounds(SimpleGetControlByID(window, FourCC("Clip"), 1), &preview);
+        SetPortWindowPort(window);
+        TextSize(12);
+        TextFace(0);  // as text controls draw
+        EXPECT_LE(StringWidth(largest), counter.right - counter.left) << name;
+        EXPECT_GE(counter.left, next.right) << name;
+        EXPECT_LE(counter.right, preview.right) << name;
+        DisposeWindow(window);
+        UnregisterClipCtrl();
+        UnregisterColorBox();
+        UnregisterPictureControl();
+    }
 }

@@ -6,7 +6,7 @@
 
 #include "FakeHost.h"
 #include "TestImages.h"
-#include "host/iMovieGlue.h"
+#include "support/iMovieGlue.h"
 
 namespace {
 

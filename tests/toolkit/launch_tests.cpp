@@ -59,6 +59,22 @@ TEST(LaunchServices, PathGoesToTheOpenerAsOneArgument) {
     std::snprintf(ref.path, sizeof ref.path, "%s", (dir / "manual.pdf").c_str());
     setenv("ZOR_OPENER", (dir / "no-such-opener").c_str(), 1);
     EXPECT_NE(LSOpenFSRef(&ref, nullptr), noErr);
+    // An opener that starts and fails at once found no program for the file
+    // (xdg-open without a PDF viewer); one that keeps running opened it.
+    const struct {
+        const char* script;
+        OSStatus expected;
+    } openers[] = {{"exit 3", kLSApplicationNotFoundErr},
+                   {"kill -9 $$", kLSApplicationNotFoundErr},
+                   {"exit 0", noErr},
+                   {"sleep 3", noErr}};
+    for (const auto& o : openers) {
+        const std::string path =
+            WriteFile(dir / "answers.sh", std::string("#!/bin/sh\n") + o.script + "\n");
+        chmod(path.c_str(), 0755);
+        setenv("ZOR_OPENER", path.c_str(), 1);
+        EXPECT_EQ(LSOpenFSRef(&ref, nullptr), o.expected) << o.script;
+    }
     unsetenv("ZOR_OPENER");
     CFRelease(goneURL);
     CFRelease(gone);

@@ -15,10 +15,17 @@ typedef struct FSRef {
 // is too long.
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
 
+enum : OSStatus {
+    kLSApplicationNotFoundErr = -10814  // no program opened the document
+};
+
 // Opens the file with the desktop's opener: $ZOR_OPENER when set, else
-// xdg-open. The path goes to it as one argument, no shell in between; the
-// opener is not waited for. Nonzero when it cannot be started (fnfErr for
-// a missing file, paramErr for a nil reference, else the errno negated).
+// xdg-open. The path goes to it as one argument, no shell in between. The
+// opener is waited for a moment (1.5 s) and no longer: one that fails in
+// that time gives kLSApplicationNotFoundErr, one still running counts as
+// having opened the file. Nonzero too when it cannot be started (fnfErr for
+// a missing file or opener, paramErr for a nil reference, else the errno
+// negated).
 OSStatus LSOpenFSRef(const FSRef* inRef, FSRef* outLaunchedRef);
 
 }  // extern "C"

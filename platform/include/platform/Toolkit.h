@@ -218,6 +218,11 @@ void DrawControls(WindowRef window);
 const char* GetWindowName(WindowRef window);
 void SetWindowTitleC(WindowRef window, const char* utf8Title);
 const char* GetWindowTitleC(WindowRef window);
+// The window's reference constant: one pointer of its owner's, nil until set,
+// that travels with the window (and goes with it when it is disposed of).
+typedef void* SRefCon;
+void SetWRefCon(WindowRef window, SRefCon data);
+SRefCon GetWRefCon(WindowRef window);
 // The window a port belongs to, or nil.
 WindowRef GetWindowFromPort(CGrafPtr port);
 // Shows what was drawn straight into a window's port (outside a control's

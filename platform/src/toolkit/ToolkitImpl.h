@@ -82,6 +82,7 @@ struct OpaqueWindowPtr {
     bool visible = false;
     bool dirty = true;  // drawn since last shown
     void* backendData = nullptr;
+    void* refCon = nullptr;  // the owner's, SetWRefCon
 };
 
 // One input event from a backend. Locations are local to `window`, or to

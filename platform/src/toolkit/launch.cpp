@@ -13,6 +13,13 @@
 #include "../base/CFObject.h"
 #include "platform/LaunchServices.h"
 
+namespace {
+
+// How long an opener has to fail before it counts as having opened the file.
+constexpr int kOpenerAnswerMs = 1500;
+
+}  // namespace
+
 extern "C" {
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
@@ -34,8 +41,11 @@ OSStatus LSOpenFSRef(const FSRef* inRef, FSRef* outLaunchedRef) {
     std::string path = inRef->path;
     if (path[0] == '-') path = "./" + path;
     char* argv[] = {opener.data(), path.data(), nullptr};
-    // Started twice removed, so the viewer is nobody's zombie and we do not
-    // wait for it; a pipe that closes on exec tells whether exec worked.
+    // Started twice removed, so the viewer is nobody's zombie. The middle
+    // process waits a moment for the opener: one that ends at once with a
+    // failure (xdg-open finding no viewer for the file) is reported; one
+    // still running then is taken to have opened it. A pipe that closes on
+    // exec and at the middle process's end carries what went wrong.
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return OSStatus(-errno);
     const pid_t child = fork();
@@ -48,11 +58,23 @@ OSStatus LSOpenFSRef(const FSRef* inRef, FSRef* outLaunchedRef) {
     if (child == 0) {
         close(fds[0]);
         setsid();
-        if (fork() == 0) {
+        const pid_t openerPid = fork();
+        if (openerPid == 0) {
             execvp(argv[0], argv);
-            const int err = errno;
+            const OSStatus err = errno == ENOENT ? OSStatus(fnfErr) : OSStatus(-errno);
             (void)!write(fds[1], &err, sizeof err);
             _exit(127);
+        }
+        for (int waited = 0; openerPid > 0 && waited < kOpenerAnswerMs; waited += 10) {
+            int status = 0;
+            if (waitpid(openerPid, &status, WNOHANG) != openerPid) {
+                usleep(10 * 1000);
+                continue;
+            }
+            const OSStatus failed = kLSApplicationNotFoundErr;
+            if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                (void)!write(fds[1], &failed, sizeof failed);
+            break;
         }
         _exit(0);
     }
@@ -60,13 +82,12 @@ OSStatus LSOpenFSRef(const FSRef* inRef, FSRef* outLaunchedRef) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    int execErr = 0;
+    OSStatus result = noErr;
     ssize_t n;
-    while ((n = read(fds[0], &execErr, sizeof execErr)) < 0 && errno == EINTR) {
+    while ((n = read(fds[0], &result, sizeof result)) < 0 && errno == EINTR) {
     }
     close(fds[0]);
-    if (n == ssize_t(sizeof execErr)) return execErr == ENOENT ? fnfErr : OSStatus(-execErr);
-    return noErr;
+    return n == ssize_t(sizeof result) ? result : noErr;
 }
 
 }  // extern "C"

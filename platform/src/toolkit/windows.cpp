@@ -163,6 +163,13 @@ void SetWindowTitleC(WindowRef window, const char* utf8Title) {
     if (window->visible && toolkit::Backend().windowShown) toolkit::Backend().windowShown(window);
 }
 
+void SetWRefCon(WindowRef window, SRefCon data) {
+    if (toolkit::IsWindow(window)) window->refCon = data;
+}
+SRefCon GetWRefCon(WindowRef window) {
+    return toolkit::IsWindow(window) ? window->refCon : nullptr;
+}
+
 void DrawControls(WindowRef window) {
     if (!toolkit::IsWindow(window)) return;
     Rect all;

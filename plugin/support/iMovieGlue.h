@@ -1,5 +1,7 @@
 // iMovieGlue.h - fetching frames from the host into images of our own, and
-// the small pieces of frame handling that the render shares with it.
+// the small pieces of frame handling that the render shares with it. The
+// host glue renders with it and the settings window fetches its frames
+// with it, so it lies below both.
 #ifndef ZOR_IMOVIEGLUE_H
 #define ZOR_IMOVIEGLUE_H
 

@@ -1,7 +1,15 @@
 // iMovieGlue.cpp - fetching host frames into images of our own.
 #include "iMovieGlue.h"
 
-#include "../effect/gworldutils.h"
+namespace {
+
+Rect BoundsOf(CGrafPtr thePort) {
+    Rect theBounds;
+    GetPortBounds(thePort, &theBounds);
+    return theBounds;
+}
+
+}  // namespace
 
 HYRefDVQuality QualityForFrame(const HYPluginParams* params, int16_t height) {
     return (params->proxyOnly && height <= cMaxLowQualityHeight) ? kDVLowQuality : kDVHighQuality;
@@ -32,7 +40,7 @@ int32_t HostFrameNumber(int32_t startFrame, int32_t offset) {
 
 int16_t GetFrameIntoGW(GWorldPtr theGW, HYPluginParams* params, int32_t frameIndex,
                        int16_t disposeAfterUse) {
-    const Rect bounds = GetPortRect(theGW);
+    const Rect bounds = BoundsOf(theGW);
     const int32_t frameNumber = HostFrameNumber(params->startFrame, frameIndex);
     if (frameNumber < 0) return -1;
 
@@ -44,7 +52,7 @@ int16_t GetFrameIntoGW(GWorldPtr theGW, HYPluginParams* params, int32_t frameInd
     int16_t result = params->procs.GetFrame(params->instance, frameNumber, &theFrame, width, height,
                                             QualityForFrame(params, height), &volume, &cookie);
     if (theFrame) {
-        CopyImageRect(theFrame, theGW, GetPortRect(theFrame), bounds);
+        CopyImageRect(theFrame, theGW, BoundsOf(theFrame), bounds);
         result = params->procs.ReleaseFrame(params->instance, cookie);
         if (disposeAfterUse > 0) DisposeGWorld(theFrame);
     }
