@@ -522,6 +522,10 @@ private:
                 passOver(INT64_MAX);
                 break;
             }
+            if (r == AVERROR(ENOMEM)) {
+                error = "out of memory decoding " + info_.name;  // not damage: memory
+                break;
+            }
             if (r != AVERROR(EAGAIN)) {
                 // A picture that failed inside the decoder's threads.
                 ++decodeErrors_;
