@@ -4,12 +4,22 @@
 # up, yellow down, inside a rectangle in the middle of the frame) and a
 # one-second fade at each end. The settings go into a preferences folder of
 # the job's own, so that the user's saved settings are neither used nor
-# changed.
+# changed. JOBS sets the build's parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+jobs="${JOBS:-$(nproc)}"
+# A build/ made by hand with another generator (Unix Makefiles, say) is
+# built as it is: the preset's Ninja would refuse the folder.
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' build/CMakeCache.txt 2>/dev/null || true)
+if [ -n "$generator" ] && [ "$generator" != Ninja ]; then
+  echo "run-main: building the existing build/ with its own generator, $generator" >&2
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --config RelWithDebInfo -j "$jobs"
+else
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$jobs"
+fi
 
 mkdir -p out/prefs
 export XDG_CONFIG_HOME="$PWD/out/prefs"

@@ -1,14 +1,20 @@
 // cmd_common.cpp - options and inputs shared by render and thumbnail.
 #include "cmd_common.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bundle_loader.h"
 #include "commands.h"
 #include "input_access.h"
+#include "platform/Resources.h"
 #include "platform/Sanitizers.h"
 
 const OptionSpec kAllowProtocolsOption{
@@ -24,7 +30,9 @@ std::vector<OptionSpec> HostOptionRows() {
         {"proxy", nullptr,
          "a proxy render: small frames may come in low quality; the plug-in mixes no sound"},
         {"size", "WxH", "frame size of the render and its output (default: the clip's)"},
-        {"sliders", "A,B,C", "the host sliders' values, 0 to 1 (default 0.5,0.5,0.5)"},
+        {"sliders", "A,B,C",
+         "the host's three slider values the plug-in is handed, 0 to 1 (default 0.5 each); "
+         "they change no pixel: the effect's factors are its saved settings (zorprefs)"},
         {"allow-damaged", nullptr,
          "render a clip with damaged or missing frames instead of failing"},
         kAllowProtocolsOption,
@@ -77,20 +85,20 @@ bool ReadAllowedProtocols(const ParsedOptions& o, InputOptions& input, std::stri
            ParseProtocolList(o.Get("allow-protocols"), input.protocols, error);
 }
 
-HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options) {
+HYPluginEntryProc LoadEntryOrComplain(const ParsedOptions& options, int& status) {
     const std::string path = options.Get("bundle", DefaultBundlePath());
     std::string error;
     HYPluginEntryProc entry = LoadPluginEntry(path, error);
-    if (!entry) std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+    if (!entry) status = Fail(error, kExitBadBundle);
     return entry;
 }
 
 std::unique_ptr<FrameSource> OpenInputOrComplain(const std::string& input,
-                                                 const InputOptions& options) {
+                                                 const InputOptions& options, int& status) {
     if (input.empty()) return MakeDefaultClip();
     std::string error;
     std::unique_ptr<FrameSource> source = OpenVideoFile(input, options, error);
-    if (!source) std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+    if (!source) status = Fail(error, kExitBadInput);
     return source;
 }
 
@@ -103,7 +111,22 @@ std::function<std::unique_ptr<FrameSource>()> Reopener(const std::string& input,
     };
 }
 
-bool OpenTrace(const ParsedOptions& options, FILE*& trace) {
+namespace {
+
+// Whether two names are one file: the same file where both exist, else the
+// same path once made absolute (an output is often not made yet).
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+    const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+    return !ec && pa == pb;
+}
+
+}  // namespace
+
+bool OpenTrace(const ParsedOptions& options, FILE*& trace,
+               const std::vector<std::string>& outputs) {
     trace = nullptr;
     if (!options.Has("trace")) return true;
     const std::string path = options.Get("trace");
@@ -111,19 +134,110 @@ bool OpenTrace(const ParsedOptions& options, FILE*& trace) {
         trace = stderr;
         return true;
     }
+    for (const std::string& output : outputs)
+        if (sameFile(path, output)) {
+            Fail("the trace file " + path + " is the output " + output +
+                     "; choose another name for the trace",
+                 kExitBadOutput);
+            return false;
+        }
     trace = std::fopen(path.c_str(), "w");
     if (!trace) {
-        std::fprintf(stderr, "hyhost: cannot write the trace to %s\n", path.c_str());
+        Fail("cannot write the trace to " + path + ": " + std::strerror(errno), kExitBadOutput);
         return false;
     }
     return true;
+}
+
+bool OutputNamesFit(const std::string& output, const std::vector<std::string>& names,
+                    int64_t frames, std::string& error) {
+    const std::string advice = "; a frame number such as %04d makes names that fit";
+    if (IsImageSequence(output) && int64_t(names.size()) < frames) {
+        error = "-o " + output + ": the frame numbers make names too long to write" + advice;
+        return false;
+    }
+    // FFmpeg cuts a frame number wider than it writes (%99999d), which gives
+    // every frame one name.
+    const std::vector<std::string> two = OutputFileNames(output, 2);
+    if (IsImageSequence(output) && two.size() == 2 && two[0] == two[1]) {
+        error = "-o " + output + ": a frame number that wide is cut off, so every frame would be " +
+                std::filesystem::path(two[0]).filename().string() + advice;
+        return false;
+    }
+    for (const std::string& name : names) {
+        const size_t length = std::filesystem::path(name).filename().string().size();
+        if (length > NAME_MAX) {
+            error = "-o " + output + " makes file names of " + std::to_string(length) +
+                    " bytes, and a file name holds at most " + std::to_string(NAME_MAX) + advice;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TraceWritten(FILE*& trace) {
+    if (!trace) return true;
+    // A full disk or a device that takes nothing shows at the flush, or was
+    // seen by a write before it.
+    bool ok = std::fflush(trace) == 0 && !std::ferror(trace);
+    const int flushError = errno;
+    if (trace != stderr && std::fclose(trace) != 0) ok = false;
+    trace = nullptr;
+    if (!ok)
+        Fail(std::string("the trace could not be written: ") + std::strerror(flushError),
+             kExitBadOutput);
+    return ok;
+}
+
+std::string Shown(const std::string& text) { return platform::PrintableText(text, true); }
+
+bool IsOutOfMemory(const std::string& message) {
+    // The libraries say it in their own words: FFmpeg's ENOMEM, and EAGAIN
+    // from a thread it could not start.
+    return message.find("out of memory") != std::string::npos ||
+           message.find(std::strerror(ENOMEM)) != std::string::npos ||
+           message.find(std::strerror(EAGAIN)) != std::string::npos;
+}
+
+namespace {
+
+// Whether the process is within reach of its address-space limit (ulimit -v).
+// Libraries that fail for want of memory do not always say so (libx264 gives
+// "Generic error in an external library"); near the limit, that is the cause.
+bool nearMemoryLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long long pages = 0;
+    const bool read = statm && std::fscanf(statm, "%llu", &pages) == 1;
+    if (statm) std::fclose(statm);
+    constexpr unsigned long long kReach = 128ull << 20;
+    return read && pages * unsigned(::sysconf(_SC_PAGESIZE)) + kReach > limit.rlim_cur;
+}
+
+}  // namespace
+
+int Fail(const std::string& message, int status) {
+    if (!IsOutOfMemory(message) && !nearMemoryLimit()) {
+        std::fprintf(stderr, "hyhost: %s\n", Shown(message).c_str());
+        return status;
+    }
+    std::string text = message;
+    for (const auto& [said, meant] :
+         {std::pair<std::string, std::string>{std::strerror(EAGAIN), "no memory to start a thread"},
+          {std::strerror(ENOMEM), "no memory left"}})
+        if (const size_t at = text.find(said); at != std::string::npos)
+            text.replace(at, said.size(), meant);
+    if (text.rfind("out of memory", 0) != 0) text = "out of memory: " + text;
+    std::fprintf(stderr, "hyhost: %s\n", Shown(text).c_str());
+    return kExitOutOfMemory;
 }
 
 bool ContractKept(const ContractCheck& check, const std::string& after, bool debug) {
     const std::vector<std::string> breaches = check.Breaches(after, debug);
     for (const std::string& line : breaches) {
         const bool unfreed = line.find(" unfreed after ") != std::string::npos;
-        std::fprintf(stderr, "hyhost: %s%s\n", line.c_str(),
+        std::fprintf(stderr, "hyhost: %s%s\n", Shown(line).c_str(),
                      unfreed && !debug ? " (--debug lists them)" : "");
     }
     return breaches.empty();

@@ -61,7 +61,7 @@ void warnWithoutPreferencesFolder() {
                      "hyhost: the Preferences folder %s (from %s) does not exist, so OK in the "
                      "window cannot "
                      "save the settings; make it first (mkdir -p %s)\n",
-                     folder.c_str(), source.c_str(), folder.c_str());
+                     Shown(folder).c_str(), source.c_str(), Shown(folder).c_str());
 }
 
 // The description and the placeholder frame, as a host asks for them when
@@ -80,8 +80,7 @@ int primePlugin(HostSession& session, int32_t atFrame) {
         return kExitPluginFailed;
     }
     if (!session.FrameError().empty()) {
-        std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
-        return kExitBadInput;
+        return Fail(session.FrameError(), kExitBadInput);
     }
     return kExitOK;
 }
@@ -101,18 +100,19 @@ int RunConfigure(int argc, char** argv) {
     if (auto done = ReadToolkitOptions(spec, options, backend)) return *done;
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
-    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, inputOptions);
-    if (!source) return kExitBadInput;
+    int status = kExitOK;
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, inputOptions, status);
+    if (!source) return status;
     const ClipInfo& clip = source->Info();
     if (*at >= clip.frameCount) {
         std::fprintf(stderr, "hyhost: --at %lld is outside %s, which has frames 0 to %lld\n",
-                     (long long)*at, clip.name.c_str(), (long long)clip.frameCount - 1);
+                     (long long)*at, Shown(clip.name).c_str(), (long long)clip.frameCount - 1);
         return kExitBadInput;
     }
     // The trace is the one file configure writes: never over its own clip.
     if (!CheckOutputTargets(input, {}, options.Get("trace"))) return kExitBadOutput;
-    HYPluginEntryProc entry = LoadEntryOrComplain(options);
-    if (!entry) return kExitBadBundle;
+    HYPluginEntryProc entry = LoadEntryOrComplain(options, status);
+    if (!entry) return status;
     FILE* trace = nullptr;
     if (!OpenTrace(options, trace)) return kExitBadOutput;
 
@@ -129,23 +129,21 @@ int RunConfigure(int argc, char** argv) {
     session.params.frameRect = Rect{0, 0, int16_t(clip.height), int16_t(clip.width)};
     session.info2.selectedFrames = session.params.frameCount;
     GWorldPtr pane = NewFrameImage(clip.width, clip.height);
-    if (!pane) {
-        std::fprintf(stderr, "hyhost: out of memory for a %dx%d frame\n", clip.width, clip.height);
-        return kExitFailure;
-    }
+    if (!pane)
+        return Fail("out of memory for a " + std::to_string(clip.width) + "x" +
+                        std::to_string(clip.height) + " frame",
+                    kExitOutOfMemory);
     session.params.frame = pane;
     session.StartOutputSound(0);
 
     warnWithoutPreferencesFolder();
-    int status = primePlugin(session, at32);
-    if (status == kExitOK && !StartToolkitBackend(backend, &error)) {
-        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
-        status = kExitBadInput;
-    }
+    status = primePlugin(session, at32);
+    if (status == kExitOK && !StartToolkitBackend(backend, &error))
+        status = Fail(error, kExitBadInput);
     if (status == kExitOK) {
         const ContractCheck contract(session);
         std::fprintf(stderr, "hyhost: settings window on frames %d to %lld of %s (%s backend)\n",
-                     int(at32), (long long)clip.frameCount - 1, clip.name.c_str(),
+                     int(at32), (long long)clip.frameCount - 1, Shown(clip.name).c_str(),
                      ToolkitBackendName());
         session.params.renderFrame = at32;
         session.forgetReleasedImages = true;
@@ -160,8 +158,7 @@ int RunConfigure(int argc, char** argv) {
             std::fprintf(stderr, "hyhost: the plug-in's button failed (result %d)\n", int(result));
             status = kExitPluginFailed;
         } else if (!session.FrameError().empty()) {
-            std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
-            status = kExitBadInput;
+            status = Fail(session.FrameError(), kExitBadInput);
         }
         if (!ContractKept(contract, "its button", options.Has("debug")) && status == kExitOK)
             status = kExitContract;
@@ -169,6 +166,6 @@ int RunConfigure(int argc, char** argv) {
     }
     session.params.frame = nullptr;
     DisposeGWorld(pane);
-    if (trace && trace != stderr) std::fclose(trace);
+    if (!TraceWritten(trace) && status == kExitOK) status = kExitBadOutput;
     return status;
 }

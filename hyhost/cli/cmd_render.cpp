@@ -72,24 +72,31 @@ int RunRender(int argc, char** argv) {
     if (!ReadHostSettings(options, job.host, error) || !readRange(options, job.host, error))
         return UsageError(spec, error);
     job.host.stats = options.Has("stats");
+    // Encoders echo a preset they do not know on their own, past hyhost's
+    // words: a name with bytes no preset has never reaches them.
+    if (const std::string preset = options.Get("preset");
+        preset.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                 "_-.,+:") != std::string::npos)
+        return UsageError(
+            spec, "--preset wants a preset's name (letters, digits, _-.,+:), not '" + preset + "'");
     const auto crf = options.Integer("crf", -1, 0, 63, error);
     if (!crf) return UsageError(spec, error);
     const auto pngLevel = options.Integer("png-level", kDefaultPNGLevel, 0, 9, error);
     if (!pngLevel) return UsageError(spec, error);
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
-    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, job.host.input);
-    if (!source) return kExitBadInput;
-    if (!ResolveRange(source->Info(), job.host, error)) {
-        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
-        return kExitBadInput;
-    }
-    if (!CheckOutputTargets(input, OutputFileNames(options.Get("o"), MadeFrames(job.host)),
-                            options.Get("trace")))
-        return kExitBadOutput;
-    job.entry = LoadEntryOrComplain(options);
-    if (!job.entry) return kExitBadBundle;
-    if (!OpenTrace(options, job.host.trace)) return kExitBadOutput;
+    int status = kExitOK;
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, job.host.input, status);
+    if (!source) return status;
+    if (!ResolveRange(source->Info(), job.host, error)) return Fail(error, kExitBadInput);
+    const std::vector<std::string> outputs =
+        OutputFileNames(options.Get("o"), MadeFrames(job.host));
+    if (!OutputNamesFit(options.Get("o"), outputs, MadeFrames(job.host), error))
+        return Fail(error, kExitBadOutput);
+    if (!CheckOutputTargets(input, outputs, options.Get("trace"))) return kExitBadOutput;
+    job.entry = LoadEntryOrComplain(options, status);
+    if (!job.entry) return status;
+    if (!OpenTrace(options, job.host.trace, {options.Get("o")})) return kExitBadOutput;
 
     job.reopen = Reopener(input, job.host.input);
     job.output.path = options.Get("o");
@@ -105,7 +112,7 @@ int RunRender(int argc, char** argv) {
     job.output.pngLevel = int(*pngLevel);
     job.output.frames = MadeFrames(job.host);
     job.source = std::move(source);
-    const int status = RunRenderJob(job);
+    status = RunRenderJob(job);
     if (job.host.trace && job.host.trace != stderr) std::fclose(job.host.trace);
     ExitAtOnce(status);
     return status;

@@ -8,7 +8,6 @@
 #include "host_session.h"
 #include "output_guard.h"
 #include "platform/PNGFile.h"
-#include "platform/Resources.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ int RunThumbnail(int argc, char** argv) {
     if (!hasPNGName(options.Get("o")))
         return UsageError(spec,
                           "-o wants a name ending in .png (a thumbnail is a PNG image), not '" +
-                              platform::PrintableText(options.Get("o"), true) + "'");
+                              options.Get("o") + "'");
     std::string error;
     HostSettings host;
     if (!ReadHostSettings(options, host, error)) return UsageError(spec, error);
@@ -50,34 +49,31 @@ int RunThumbnail(int argc, char** argv) {
     if (!offset) return UsageError(spec, error);
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
-    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, host.input);
-    if (!source) return kExitBadInput;
-    if (!ResolveRange(source->Info(), host, error)) {
-        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
-        return kExitBadInput;
-    }
+    int status = kExitOK;
+    std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, host.input, status);
+    if (!source) return status;
+    if (!ResolveRange(source->Info(), host, error)) return Fail(error, kExitBadInput);
     if (*offset >= host.frames) {
         std::fprintf(stderr, "hyhost: --offset %lld is past the %lld frame%s of the render\n",
                      (long long)*offset, (long long)host.frames, host.frames == 1 ? "" : "s");
         return kExitBadInput;
     }
     if (!CheckOutputTargets(input, {options.Get("o")}, options.Get("trace"))) return kExitBadOutput;
-    HYPluginEntryProc entry = LoadEntryOrComplain(options);
-    if (!entry) return kExitBadBundle;
-    if (!OpenTrace(options, host.trace)) return kExitBadOutput;
+    HYPluginEntryProc entry = LoadEntryOrComplain(options, status);
+    if (!entry) return status;
+    if (!OpenTrace(options, host.trace, {options.Get("o")})) return kExitBadOutput;
 
     FrameSupplier frames(*source, nullptr);
     HostSession session(entry, &frames);
     ApplyHostSettings(host, session);
     GWorldPtr output = NewFrameImage(host.width, host.height);
-    if (!output) {
-        std::fprintf(stderr, "hyhost: out of memory for the output frame\n");
-        return kExitFailure;
-    }
+    if (!output)
+        return Fail("out of memory for a " + std::to_string(host.width) + "x" +
+                        std::to_string(host.height) + " output frame",
+                    kExitOutOfMemory);
     session.params.frame = output;
     session.StartOutputSound(0);
 
-    int status = kExitOK;
     if (session.Call(kPlugGetInfo) != kPluginOK) {
         std::fprintf(stderr, "hyhost: the plug-in refused to describe itself\n");
         status = kExitPluginFailed;
@@ -92,25 +88,23 @@ int RunThumbnail(int argc, char** argv) {
     }
     if (status == kExitOK && !session.FrameError().empty()) {
         // The placeholder does not report its frame's failure; the host does.
-        std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
-        status = kExitBadInput;
+        status = Fail(session.FrameError(), kExitBadInput);
     }
     const InputReport report = frames.Report();
     if (status == kExitOK && report.Damaged() && !host.input.allowDamaged) {
         std::fprintf(
             stderr,
             "hyhost: %s is damaged: %s; nothing was written (--allow-damaged shows it anyway)\n",
-            source->Info().name.c_str(), report.DamageSummary(1).c_str());
+            Shown(source->Info().name).c_str(), report.DamageSummary(1).c_str());
         status = kExitBadInput;
     }
+    // A trace that lost lines fails the command before the picture appears.
+    if (status == kExitOK && !TraceWritten(host.trace)) status = kExitBadOutput;
     if (status == kExitOK) {
-        if (!PlatformWritePortPNG(options.Get("o"), output, &error)) {
-            std::fprintf(stderr, "hyhost: cannot write %s: %s\n", options.Get("o").c_str(),
-                         error.c_str());
-            status = kExitBadOutput;
-        } else {
-            std::fprintf(stderr, "hyhost: wrote %s\n", options.Get("o").c_str());
-        }
+        if (!PlatformWritePortPNG(options.Get("o"), output, &error))
+            status = Fail("cannot write " + options.Get("o") + ": " + error, kExitBadOutput);
+        else
+            std::fprintf(stderr, "hyhost: wrote %s\n", Shown(options.Get("o")).c_str());
     }
     if (!ContractKept(contract, "its placeholder", host.debug) && status == kExitOK)
         status = kExitContract;

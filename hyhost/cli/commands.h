@@ -7,6 +7,7 @@
 enum ExitCode {
     kExitOK = 0,
     kExitFailure = 1,        // the work failed (the message says why)
+    kExitOutOfMemory = 1,    // out of memory, for a block or a thread: one failure, one status
     kExitUsage = 2,          // bad command line
     kExitBadInput = 3,       // the input clip cannot be used
     kExitBadBundle = 4,      // the plug-in bundle cannot be loaded

@@ -1,12 +1,18 @@
 // main.cpp - hyhost: a video host for filter plug-ins.
 #include <malloc.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "commands.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -32,7 +38,60 @@ void usage(FILE* out) {
                  "hyhost) and feeds it real video.\n\n"
                  "commands:\n");
     for (const Command& c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
-    std::fprintf(out, "\n'hyhost COMMAND --help' tells more about each.\n");
+    std::fprintf(out,
+                 "\n'hyhost COMMAND --help' tells more about each; 'hyhost --version' prints\n"
+                 "the version.\n");
+}
+
+// Under an address-space limit (ulimit -v) a stack that grows late may find
+// no room: the process then dies of SIGSEGV deep inside a library (libvorbis
+// takes its work space on the stack) instead of failing an allocation. The
+// main thread's stack is grown by a megabyte here, while there is room; the
+// other threads get theirs whole when they start.
+[[gnu::noinline]] void growStackNow() {
+    volatile char pad[1 << 20];
+    for (size_t i = 0; i < sizeof pad; i += 4096) pad[i] = 0;
+}
+
+bool isOutOfResources(const std::system_error& e) {
+    return e.code() == std::errc::resource_unavailable_try_again ||
+           e.code() == std::errc::not_enough_memory;
+}
+
+// A worker thread whose allocation fails has no caller to tell: the
+// process ends with the status of running out of memory, not by abort.
+[[noreturn]] void onTerminate() {
+    const char* what = "hyhost: stopped by an unexpected error\n";
+    int status = 134;
+    try {
+        if (std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        what = "hyhost: out of memory\n";
+        status = kExitOutOfMemory;
+    } catch (const std::system_error& e) {
+        if (isOutOfResources(e)) {
+            what = "hyhost: out of memory: no memory to start a thread\n";
+            status = kExitOutOfMemory;
+        }
+    } catch (...) {
+    }
+    if (status != kExitOutOfMemory) std::abort();
+    (void)!write(STDERR_FILENO, what, std::strlen(what));
+    _exit(status);
+}
+
+int runCommand(const Command& c, int argc, char** argv) {
+    // Out of memory anywhere on this thread unwinds to here, so that every
+    // output on the way removes its unfinished files.
+    try {
+        return c.run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "hyhost: out of memory\n");
+    } catch (const std::system_error& e) {
+        if (!isOutOfResources(e)) throw;
+        std::fprintf(stderr, "hyhost: out of memory: no memory to start a thread\n");
+    }
+    return kExitOutOfMemory;
 }
 
 }  // namespace
@@ -56,6 +115,8 @@ int main(int argc, char** argv) {
     // it, leaving its temporary files behind; ignored, that write fails with
     // EFBIG, and whatever was writing fails in words and cleans up.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::set_terminate(onTerminate);
+    growStackNow();
     if (argc < 2) {
         usage(stderr);
         return kExitUsage;
@@ -65,9 +126,14 @@ int main(int argc, char** argv) {
         usage(stdout);
         return kExitOK;
     }
+    if (name == "--version") {
+        std::printf("hyhost %s\n", ZOR_VERSION);
+        return kExitOK;
+    }
     for (const Command& c : kCommands)
-        if (name == c.name) return c.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "hyhost: unknown command '%s'\n\n", name.c_str());
+        if (name == c.name) return runCommand(c, argc - 1, argv + 1);
+    std::fprintf(stderr, "hyhost: unknown command '%s'\n\n",
+                 platform::PrintableText(name, true).c_str());
     usage(stderr);
     return kExitUsage;
 }

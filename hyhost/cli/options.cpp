@@ -45,14 +45,28 @@ std::optional<long long> ParsedOptions::Integer(const std::string& name, long lo
     return value;
 }
 
+namespace {
+
+// A decimal number of at most nine digits, read whole before its range is
+// checked, so that no number wraps on its way in: 4294967312 is refused.
+bool readDimension(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::stoi(text);
+    return value >= 16 && value <= 4096;
+}
+
+}  // namespace
+
 std::optional<std::pair<int, int>> ParsedOptions::Size(const std::string& name,
                                                        std::string& error) const {
     if (!Has(name)) return std::nullopt;
     const std::string text = Get(name);
+    const size_t x = text.find('x');
     int w = 0, h = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 4096 ||
-        h > 4096) {
+    if (x == std::string::npos || !readDimension(text.substr(0, x), w) ||
+        !readDimension(text.substr(x + 1), h)) {
         error = "--" + name + " wants WIDTHxHEIGHT, each from 16 to 4096, not '" + text + "'";
         return std::nullopt;
     }
@@ -87,13 +101,13 @@ bool ParseOptions(const CommandSpec& spec, int argc, char** argv, ParsedOptions&
         } else {
             name = arg.substr(1);  // short form: -o
             if (name.size() != 1) {
-                error = "unknown option '" + platform::PrintableText(arg, true) + "'";
+                error = "unknown option '" + arg + "'";
                 return false;
             }
         }
         const OptionSpec* option = findOption(spec, name);
         if (!option) {
-            error = "unknown option '" + platform::PrintableText(arg, true) + "'";
+            error = "unknown option '" + arg + "'";
             return false;
         }
         if (option->valueName && !hasValue) {
@@ -124,8 +138,9 @@ void PrintHelp(const CommandSpec& spec) {
 }
 
 int UsageError(const CommandSpec& spec, const std::string& message) {
-    std::fprintf(stderr, "hyhost %s: %s\n(see 'hyhost %s --help')\n", spec.name, message.c_str(),
-                 spec.name);
+    // The message quotes the command line, which may hold any bytes.
+    std::fprintf(stderr, "hyhost %s: %s\n(see 'hyhost %s --help')\n", spec.name,
+                 platform::PrintableText(message, true).c_str(), spec.name);
     return kExitUsage;
 }
 

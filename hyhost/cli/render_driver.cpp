@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "cmd_common.h"
@@ -142,7 +144,13 @@ private:
                 queue_.pop_front();
             }
             std::string error;
-            const bool ok = failed_ || output_.WriteFrame(job.image, job.sound, error);
+            bool ok = true;
+            try {
+                ok = failed_ || output_.WriteFrame(job.image, job.sound, error);
+            } catch (const std::bad_alloc&) {
+                ok = false;
+                error = "out of memory writing a frame";
+            }
             std::lock_guard g(lock_);
             if (!ok && !failed_) {
                 failed_ = true;
@@ -204,11 +212,18 @@ bool ResolveRange(const ClipInfo& clip, HostSettings& s, std::string& error) {
     }
     if (s.rangeFirst >= 0) {
         const int64_t last = s.start + s.frames - 1;
+        // Said as it was given: "50:" is the user's, not the 50:49 it becomes.
+        const std::string given = "--range " + std::to_string(s.rangeFirst) + ":" +
+                                  (s.rangeLast < 0 ? "" : std::to_string(s.rangeLast));
         if (s.rangeLast < 0) s.rangeLast = last;
-        if (s.rangeFirst < s.start || s.rangeLast > last || s.rangeFirst > s.rangeLast) {
-            error = "--range " + std::to_string(s.rangeFirst) + ":" + std::to_string(s.rangeLast) +
-                    " is not within the render's frames " + std::to_string(s.start) + " to " +
-                    std::to_string(last) + " of " + clip.name;
+        const std::string within = "within the render's frames " + std::to_string(s.start) +
+                                   " to " + std::to_string(last) + " of " + clip.name;
+        if (s.rangeFirst > last) {
+            error = given + " starts after the render's last frame: it is not " + within;
+            return false;
+        }
+        if (s.rangeFirst < s.start || s.rangeLast > last) {
+            error = given + " is not " + within;
             return false;
         }
     }
@@ -254,17 +269,16 @@ int RunRenderJob(RenderJob& job) {
     InterruptGuard interrupts;
     std::string error;
     std::unique_ptr<VideoOutput> output = OpenVideoOutput(job.output, error);
-    if (!output) {
-        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
-        return kExitBadOutput;
-    }
+    if (!output) return Fail(error, kExitBadOutput);
     EncoderThread encoder(*output);
 
     const auto started = Clock::now();
     std::chrono::duration<double> inFrames{0};
     int exitCode = kExitOK;
     result = session.Call(kPlugInitialize);
-    if (result != kPluginOK) {
+    if (result == kPluginOutOfMemory) {
+        exitCode = Fail("out of memory: the plug-in could not start the render", kExitOutOfMemory);
+    } else if (result != kPluginOK) {
         std::fprintf(stderr, "hyhost: the plug-in could not start the render (result %d)\n",
                      int(result));
         exitCode = kExitPluginFailed;
@@ -277,8 +291,9 @@ int RunRenderJob(RenderJob& job) {
         }
         GWorldPtr target = encoder.TakeImage(hs.width, hs.height);
         if (!target) {
-            std::fprintf(stderr, "hyhost: out of memory for the output frame\n");
-            exitCode = kExitFailure;
+            exitCode = Fail("out of memory for a " + std::to_string(hs.width) + "x" +
+                                std::to_string(hs.height) + " output frame",
+                            kExitOutOfMemory);
             break;
         }
         session.params.frame = target;
@@ -290,8 +305,11 @@ int RunRenderJob(RenderJob& job) {
         if (result != kPluginOK) {
             encoder.Discard(target);
             if (!session.FrameError().empty()) {
-                std::fprintf(stderr, "hyhost: %s\n", session.FrameError().c_str());
-                exitCode = kExitBadInput;
+                exitCode = Fail(session.FrameError(), kExitBadInput);
+            } else if (result == kPluginOutOfMemory) {
+                exitCode = Fail("out of memory: the plug-in could not get memory for frame " +
+                                    std::to_string(hs.start + r),
+                                kExitOutOfMemory);
             } else {
                 std::fprintf(stderr, "hyhost: the plug-in failed on frame %lld (result %d)\n",
                              (long long)(hs.start + r), int(result));
@@ -313,16 +331,19 @@ int RunRenderJob(RenderJob& job) {
     // heap then gives back what it holds free (some 50 MB of the decoder's
     // smaller blocks); the output's threads make few allocations by then.
     const InputReport input = frames.Report();
-    std::jthread release([&frames, source = std::move(job.source)]() mutable {
+    auto releaseInput = [&frames, source = std::move(job.source)]() mutable {
         frames.ReleaseFrames();
         source.reset();
         malloc_trim(0);
-    });
-
-    if (!encoder.Close() && exitCode == kExitOK) {
-        std::fprintf(stderr, "hyhost: %s\n", encoder.Error().c_str());
-        exitCode = kExitBadOutput;
+    };
+    std::jthread release;
+    try {
+        release = std::jthread(std::move(releaseInput));
+    } catch (const std::system_error&) {
+        releaseInput();  // no thread to spare: freed here, before the output's end
     }
+
+    if (!encoder.Close() && exitCode == kExitOK) exitCode = Fail(encoder.Error(), kExitBadOutput);
     // A signal while the last frames were encoded still leaves nothing behind.
     if (gInterrupted && (exitCode == kExitOK || exitCode == kExitInterrupted)) {
         // On a terminal the line starts below the ^C it echoed.
@@ -335,13 +356,12 @@ int RunRenderJob(RenderJob& job) {
         std::fprintf(
             stderr,
             "hyhost: %s is damaged: %s; nothing was written (--allow-damaged renders it anyway)\n",
-            clip.name.c_str(), input.DamageSummary(made).c_str());
+            Shown(clip.name).c_str(), input.DamageSummary(made).c_str());
         exitCode = kExitBadInput;
     }
-    if (exitCode == kExitOK && !output->Finish(error)) {
-        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
-        exitCode = kExitBadOutput;
-    }
+    // A trace that lost lines fails the render before its output appears.
+    if (exitCode == kExitOK && !TraceWritten(job.host.trace)) exitCode = kExitBadOutput;
+    if (exitCode == kExitOK && !output->Finish(error)) exitCode = Fail(error, kExitBadOutput);
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     if (!ContractKept(contract, "the render", hs.debug) && exitCode == kExitOK)
         exitCode = kExitContract;
@@ -354,10 +374,10 @@ int RunRenderJob(RenderJob& job) {
                                            std::to_string(hs.rangeLast) + " of the clip)";
         std::fprintf(stderr, "hyhost: wrote %lld frame%s%s %s%s%s%s\n", (long long)made,
                      made == 1 ? "" : "s", part.c_str(),
-                     WrittenFiles(job.output.path, made).c_str(), timing.empty() ? "" : " (",
+                     Shown(WrittenFiles(job.output.path, made)).c_str(), timing.empty() ? "" : " (",
                      timing.c_str(), timing.empty() ? "" : ")");
         if (input.Damaged())
-            std::fprintf(stderr, "hyhost: %s was damaged: %s\n", clip.name.c_str(),
+            std::fprintf(stderr, "hyhost: %s was damaged: %s\n", Shown(clip.name).c_str(),
                          input.DamageSummary(made).c_str());
         if (hs.stats) {
             const double plugin = (inFrames - session.CallbackTime()).count();

@@ -2,6 +2,7 @@
 #include "frame_supplier.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 // However small the frames, more than this ahead hides nothing more.
@@ -141,8 +142,13 @@ void FrameSupplier::readAhead(int64_t first, int64_t count, int width, int heigh
             item.error = "out of memory for a " + std::to_string(width) + "x" +
                          std::to_string(height) + " frame";
         else
-            ok = source_.ReadFrameBehind(n, item.frame.image, item.frame.audio, item.error,
-                                         reading.finish);
+            try {
+                ok = source_.ReadFrameBehind(n, item.frame.image, item.frame.audio, item.error,
+                                             reading.finish);
+            } catch (const std::bad_alloc&) {
+                ok = false;  // this thread has no caller to throw to: the frame's request hears it
+                item.error = "out of memory decoding frame " + std::to_string(n);
+            }
         if (!ok) {
             Recycle(item.frame.image);
             item.frame.image = nullptr;
@@ -171,7 +177,13 @@ void FrameSupplier::convertAhead() {
             converterBusy_ = true;
         }
         Item& item = reading.item;
-        const bool ok = !reading.finish || reading.finish(item.error);
+        bool ok = true;
+        try {
+            ok = !reading.finish || reading.finish(item.error);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            item.error = "out of memory converting frame " + std::to_string(item.frame.number);
+        }
         reading.finish = nullptr;  // lets go of the decoded picture
         if (!ok) {
             Recycle(item.frame.image);

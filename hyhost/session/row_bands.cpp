@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -30,7 +31,12 @@ public:
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned helpers = std::min(kMaxBands, cores) - 1;
         for (unsigned i = 0; i < helpers; ++i) {
-            threads_.emplace_back([this, i] { help(i + 1); });
+            // Short of memory for a thread, fewer bands: the caller does the rest.
+            try {
+                threads_.emplace_back([this, i] { help(i + 1); });
+            } catch (const std::exception&) {
+                break;
+            }
             pthread_setname_np(threads_.back().native_handle(), name);
         }
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "image_sequence.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool CheckOutputTargets(const std::string& input, std::vector<std::string> targe
     const bool traced = !trace.empty() && trace != "-";
     if (!CheckTargetsAreNotInputs(inputs, targets, error) ||
         (traced && !CheckTargetsAreNotInputs(inputs, {trace}, error, "trace file"))) {
-        std::fprintf(stderr, "hyhost: %s\n", error.c_str());
+        std::fprintf(stderr, "hyhost: %s\n", platform::PrintableText(error, true).c_str());
         return false;
     }
     if (traced) targets.push_back(trace);
@@ -74,7 +75,7 @@ bool CheckOutputTargets(const std::string& input, std::vector<std::string> targe
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             std::fprintf(stderr, "hyhost: cannot write %s: a folder of that name is in the way\n",
-                         path.c_str());
+                         platform::PrintableText(path, true).c_str());
             return false;
         }
     }

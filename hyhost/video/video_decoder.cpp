@@ -64,6 +64,10 @@ bool VideoDecoder::Decode(Picture& out, const ClipTimeline& timeline, int64_t un
             passOver(INT64_MAX);
             return false;
         }
+        if (r == AVERROR(ENOMEM)) {
+            error = "out of memory decoding " + clipName_;  // not damage: memory
+            return false;
+        }
         if (r != AVERROR(EAGAIN)) {
             // A picture that failed inside the decoder's threads.
             ++errors_;

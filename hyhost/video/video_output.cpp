@@ -2,6 +2,7 @@
 // a temporary file beside the target and put in its place at the end.
 #include "video_output.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,19 @@ extern "C" {
 namespace fs = std::filesystem;
 
 namespace {
+
+// What a sound encoder's set-up may take (libvorbis's is a few megabytes).
+constexpr size_t kSoundEncoderRoom = size_t(32) << 20;
+
+// Whether the process's address space has room for bytes more: mapped and
+// let go at once, so that it takes nothing.
+bool haveRoomFor(size_t bytes) {
+    void* room =
+        ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return false;
+    ::munmap(room, bytes);
+    return true;
+}
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -418,6 +432,14 @@ private:
         }
         if (!codec) return true;
         AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        // libvorbis does not check its allocations and crashes when one
+        // fails: room for its set-up is asked for first, so that a process
+        // near its memory limit fails here, in words.
+        if (!ctx || !haveRoomFor(kSoundEncoderRoom)) {
+            avcodec_free_context(&ctx);
+            error = "out of memory for the sound encoder";
+            return false;
+        }
         ctx->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
         ctx->sample_rate = kAudioRate;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;

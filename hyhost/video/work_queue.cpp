@@ -4,10 +4,20 @@
 
 #include <pthread.h>
 
+#include <exception>
+#include <new>
+
 WorkQueue::WorkQueue(unsigned threads, unsigned limit, const char* name, IdleStep idle)
     : limit_(limit < 1 ? 1 : limit), idle_(std::move(idle)) {
     for (unsigned i = 0; i < (threads < 1 ? 1 : threads); ++i) {
-        threads_.emplace_back([this] { work(); });
+        // Short of memory for another thread, the queue makes do with those
+        // it has; with none it cannot work, and says so to its maker.
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::exception&) {
+            if (threads_.empty()) throw;
+            break;
+        }
         pthread_setname_np(threads_.back().native_handle(), name);
     }
 }
@@ -66,7 +76,13 @@ void WorkQueue::work() {
             skip = failed_;
         }
         std::string why;
-        const bool ok = skip || next.job(why);
+        bool ok = true;
+        try {
+            ok = skip || next.job(why);
+        } catch (const std::bad_alloc&) {
+            ok = false;  // a thread of its own has no caller to throw to
+            why = "out of memory";
+        }
         next.job = nullptr;  // what the job held goes before the next one is let in
         std::lock_guard g(lock_);
         if (!ok && next.number < failedNumber_) {

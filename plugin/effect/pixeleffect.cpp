@@ -20,6 +20,7 @@
 #include "gworldutils.h"
 #include "pixeleffect_paths.h"
 #include "platform/ColorPicker.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ EffectPath firstPath() {
     std::fprintf(stderr,
                  "Zorvane: ZOR_EFFECT_PATH=%s is not a path this processor runs "
                  "(portable, sse41, avx2, avx512vbmi); using %s\n",
-                 asked, kPathNames[best]);
+                 platform::PrintableText(asked, true).c_str(), kPathNames[best]);
     return best;
 }
 

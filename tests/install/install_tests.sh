@@ -148,6 +148,13 @@ man_pages() {
   done
   # hyhost's page has a part per command, with that command's options.
   [ -e "$work/hyhost.txt" ] || fail "there is no page of hyhost"
+  # ... and every status it can end with: its own, ExitToShell's (70), and
+  # the toolkit's for a script whose window waits in vain (71) or whose check fails (72).
+  local status
+  for status in 0 1 2 3 4 5 6 7 70 71 72 130; do
+    sed -n '/^EXIT STATUS$/,/^[A-Z]/p' "$work/hyhost.txt" | grep -qE "^       $status( |\$)" ||
+      fail "hyhost's page does not list exit status $status"
+  done
   local command
   for command in $("$build/bin/hyhost" --help 2>/dev/null | sed -n '/^commands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p'); do
     grep -q "^   hyhost $command\$" "$work/hyhost.txt" || fail "hyhost's page has no part for '$command'"

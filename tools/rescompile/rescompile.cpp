@@ -186,18 +186,27 @@ platform::ResourceFileContents compile(std::istream& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) == "--help") {
-        std::fprintf(argc == 2 ? stdout : stderr,
-                     "usage: rescompile SOURCE OUTPUT\n"
-                     "Builds the resource file OUTPUT from the text source SOURCE.\n");
-        return argc == 2 ? 0 : 2;
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("rescompile %s\n", ZOR_VERSION);
+        return 0;
     }
+    if (argc != 3 || std::string(argv[1]) == "--help") {
+        const bool help = argc == 2 && std::string(argv[1]) == "--help";
+        std::fprintf(help ? stdout : stderr,
+                     "usage: rescompile SOURCE OUTPUT\n"
+                     "Builds the resource file OUTPUT from the text source SOURCE.\n"
+                     "  --version   print the version\n");
+        return help ? 0 : 2;
+    }
+    // Names may hold any bytes; a terminal gets them escaped.
+    const std::string source = platform::PrintableText(argv[1], true);
+    const std::string output = platform::PrintableText(argv[2], true);
     // A directory opens as a stream that reads nothing, which would compile
     // to an empty file and look like success.
     std::error_code ec;
     std::ifstream in(argv[1]);
     if (!std::filesystem::is_regular_file(argv[1], ec) || !in) {
-        std::fprintf(stderr, "rescompile: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "rescompile: cannot read %s\n", source.c_str());
         return 1;
     }
     // Writing the output over the source (the same name, a link to it, or
@@ -205,7 +214,7 @@ int main(int argc, char** argv) {
     if (std::filesystem::equivalent(argv[1], argv[2], ec)) {
         std::fprintf(
             stderr, "rescompile: the output %s is the source %s itself; name another output file\n",
-            argv[2], argv[1]);
+            output.c_str(), source.c_str());
         return 2;
     }
     // A device or a FIFO named as the output is left as it is, never
@@ -224,12 +233,13 @@ int main(int argc, char** argv) {
         std::string why;
         if (!platform::SerializeResourceFile(contents, bytes, &why) ||
             !platform::WriteFileAtomically(argv[2], bytes, &why)) {
-            std::fprintf(stderr, "rescompile: %s: %s\n", argv[2], why.c_str());
+            std::fprintf(stderr, "rescompile: %s: %s\n", output.c_str(),
+                         platform::PrintableText(why, true).c_str());
             return 1;
         }
     } catch (const SourceError& e) {
         // The source may be any bytes at all: what is echoed of it is escaped.
-        std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line,
+        std::fprintf(stderr, "%s:%d: %s\n", source.c_str(), e.line,
                      platform::PrintableText(e.text).c_str());
         return 1;
     }

@@ -48,11 +48,16 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--brief") {
             brief = true;
+        } else if (arg == "--version") {
+            std::printf("resdump %s\n", ZOR_VERSION);
+            return 0;
         } else if (arg == "--help") {
             std::printf(
                 "usage: resdump [--brief] FILE\n"
                 "Lists the resources of FILE: type, number, name, size, and the\n"
-                "entries of string lists or a hex view of other data.\n");
+                "entries of string lists or a hex view of other data.\n"
+                "  --brief     leave the contents out\n"
+                "  --version   print the version\n");
             return 0;
         } else if (file.empty()) {
             file = arg;
@@ -65,16 +70,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: resdump [--brief] FILE\n");
         return 2;
     }
+    // The name may hold any bytes; a terminal gets them escaped.
+    const std::string shown = platform::PrintableText(file, true);
     // A directory or a device would make the read below throw or never end.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(),
+        std::fprintf(stderr, "resdump: %s: %s\n", shown.c_str(),
                      std::filesystem::exists(file, ec) ? "not a regular file" : "no such file");
         return 1;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "resdump: cannot read %s\n", file.c_str());
+        std::fprintf(stderr, "resdump: cannot read %s\n", shown.c_str());
         return 1;
     }
     // The header says whether this is a resource file, and of what size,
@@ -85,13 +92,13 @@ int main(int argc, char** argv) {
     bytes.resize(size_t(in.gcount()));
     std::string why;
     if (ec || !platform::CheckResourceFileHeader(bytes.data(), bytes.size(), size, &why)) {
-        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(),
+        std::fprintf(stderr, "resdump: %s: %s\n", shown.c_str(),
                      ec ? ec.message().c_str() : why.c_str());
         return 1;
     }
     if (size > platform::kMaxResourceFileSize) {
         std::fprintf(stderr, "resdump: %s: %llu bytes; a resource file is at most %zu MiB\n",
-                     file.c_str(), static_cast<unsigned long long>(size),
+                     shown.c_str(), static_cast<unsigned long long>(size),
                      platform::kMaxResourceFileSize >> 20);
         return 1;
     }
@@ -99,15 +106,15 @@ int main(int argc, char** argv) {
     in.read(reinterpret_cast<char*>(bytes.data()) + platform::kResourceHeaderSize,
             std::streamsize(size - platform::kResourceHeaderSize));
     if (!in) {
-        std::fprintf(stderr, "resdump: cannot read %s\n", file.c_str());
+        std::fprintf(stderr, "resdump: cannot read %s\n", shown.c_str());
         return 1;
     }
     platform::ResourceFileContents contents;
     if (!platform::ParseResourceFile(bytes.data(), bytes.size(), contents, &why)) {
-        std::fprintf(stderr, "resdump: %s: %s\n", file.c_str(), why.c_str());
+        std::fprintf(stderr, "resdump: %s: %s\n", shown.c_str(), why.c_str());
         return 1;
     }
-    std::printf("%s: type '%s', creator '%s', %zu resource%s\n", file.c_str(),
+    std::printf("%s: type '%s', creator '%s', %zu resource%s\n", shown.c_str(),
                 platform::FourCCText(contents.fileType).c_str(),
                 platform::FourCCText(contents.creator).c_str(), contents.resources.size(),
                 contents.resources.size() == 1 ? "" : "s");

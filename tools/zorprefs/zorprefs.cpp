@@ -43,7 +43,7 @@ const char* const kUsage =
     "  --format F          the settings window's video format: ntsc, pal or hd\n"
     "  --keep-props on|off\n"
     "                      keep the rectangle's proportions while resizing it\n"
-    "reset writes the plug-in's default settings.\n";
+    "reset writes the plug-in's default settings; zorprefs --version prints the version.\n";
 
 struct Changes {
     std::vector<std::pair<int, int16_t>> sliders;
@@ -52,8 +52,12 @@ struct Changes {
     std::optional<Boolean> keepProps;
 };
 
+// Names and values from the command line and the environment, as they may
+// reach a terminal: control bytes escaped.
+std::string shown(const std::string& text) { return platform::PrintableText(text, true); }
+
 [[noreturn]] void usageError(const std::string& what) {
-    std::fprintf(stderr, "zorprefs: %s\n(zorprefs --help tells more)\n", what.c_str());
+    std::fprintf(stderr, "zorprefs: %s\n(zorprefs --help tells more)\n", shown(what).c_str());
     std::exit(2);
 }
 
@@ -173,6 +177,10 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (command == "--version") {
+        std::printf("zorprefs %s\n", ZOR_VERSION);
+        return 0;
+    }
     if (command != "show" && command != "set" && command != "reset")
         usageError("unknown command \"" + command + "\"");
 
@@ -217,27 +225,28 @@ int main(int argc, char** argv) {
     const OSErr specResult = file.empty() ? PrefsFileSpec(&spec) : FSPathMakeFSSpec(file, &spec);
     if (specResult != noErr && specResult != fnfErr) {
         if (file.empty())
-            std::fprintf(stderr, "zorprefs: %s\n", missingFolderText().c_str());
+            std::fprintf(stderr, "zorprefs: %s\n", shown(missingFolderText()).c_str());
         else
             std::fprintf(stderr, "zorprefs: %s: no such folder, or not a file name\n",
-                         file.c_str());
+                         shown(file).c_str());
         return 1;
     }
     const std::string path = FSSpecPath(spec);
+    const std::string shownPath = shown(path);
 
     pluginDataRec config{};
     ResetConfig(&config, true);
     if (command == "show") {
         if (specResult == fnfErr)
             std::printf("%s does not exist yet; the plug-in starts with its defaults:\n",
-                        path.c_str());
+                        shownPath.c_str());
         else if (const std::string notFile = notAFileText(path); !notFile.empty())
-            std::printf("%s; the plug-in starts with its defaults:\n", notFile.c_str());
+            std::printf("%s; the plug-in starts with its defaults:\n", shown(notFile).c_str());
         else if (!ReadConfigFrom(spec, &config))
             std::printf("%s holds no settings this plug-in reads; it starts with its defaults:\n",
-                        path.c_str());
+                        shownPath.c_str());
         else
-            std::printf("%s:\n", path.c_str());
+            std::printf("%s:\n", shownPath.c_str());
         show(config);
         return 0;
     }
@@ -247,8 +256,9 @@ int main(int argc, char** argv) {
     // as the plug-in does with its own damaged preferences.
     if (!file.empty() && specResult == noErr && !isResourceFile(spec)) {
         const std::string notFile = notAFileText(path);
-        std::fprintf(stderr, "zorprefs: %s; it was left as it is\n",
-                     (notFile.empty() ? path + " is not a preferences file" : notFile).c_str());
+        std::fprintf(
+            stderr, "zorprefs: %s; it was left as it is\n",
+            shown(notFile.empty() ? path + " is not a preferences file" : notFile).c_str());
         return 1;
     }
     // Under a file size limit (ulimit -f) the write past it would end the
@@ -265,16 +275,17 @@ int main(int argc, char** argv) {
     std::string keptAs;
     switch (EnsurePrefsFileAt(spec, &keptAs)) {
         case PrefsFileState::present: break;
-        case PrefsFileState::created: std::printf("created %s\n", path.c_str()); break;
+        case PrefsFileState::created: std::printf("created %s\n", shownPath.c_str()); break;
         case PrefsFileState::mended:
-            std::printf("%s was damaged; kept it as %s and started a fresh one\n", path.c_str(),
-                        keptAs.c_str());
+            std::printf("%s was damaged; kept it as %s and started a fresh one\n",
+                        shownPath.c_str(), shown(keptAs).c_str());
             break;
         case PrefsFileState::missingFolder:
         case PrefsFileState::failed: {
             const std::string notFile = notAFileText(path);
-            std::fprintf(stderr, "zorprefs: %s\n",
-                         (notFile.empty() ? "cannot open or create " + path : notFile).c_str());
+            std::fprintf(
+                stderr, "zorprefs: %s\n",
+                shown(notFile.empty() ? "cannot open or create " + path : notFile).c_str());
             return 1;
         }
     }
@@ -285,11 +296,12 @@ int main(int argc, char** argv) {
         // The writer's reason (a full disk, a size limit) when a write was
         // tried; a file opened read-only was refused before any.
         const std::string why = platform::LastResourceWriteFailure();
-        std::fprintf(stderr, "zorprefs: %s\n",
-                     (why.empty() ? "cannot write " + path + ": it is read-only" : why).c_str());
+        std::fprintf(
+            stderr, "zorprefs: %s\n",
+            shown(why.empty() ? "cannot write " + path + ": it is read-only" : why).c_str());
         return 1;
     }
-    std::printf("saved to %s:\n", path.c_str());
+    std::printf("saved to %s:\n", shownPath.c_str());
     show(config);
     return 0;
 }
