@@ -8,11 +8,11 @@
 #include <new>
 
 #include "effect/DataHandling.h"
+#include "effect/blendlaw.h"
 #include "effect/fadeblend.h"
 #include "effect/pixeleffect.h"
 #include "effect/relrects.h"
 #include "fadetime.h"
-#include "pixel_blend.h"
 #include "prefs/prefsloader.h"
 
 namespace {

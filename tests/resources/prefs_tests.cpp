@@ -13,6 +13,7 @@
 
 #include "ResourceTestSupport.h"
 #include "effect/DataHandling.h"
+#include "host/startupconfig.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "prefs/prefsloader.h"
