@@ -15,6 +15,7 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +289,30 @@ TEST_F(Frei0rFilter, FramesAreThePlugInsEffectBitForBit) {
             << "sliders " << look.cyan << " " << look.magenta << " " << look.yellow << ", rect "
             << look.rect.left << " " << look.rect.right << " " << look.rect.top << " "
             << look.rect.bottom;
+    }
+}
+
+TEST_F(Frei0rFilter, EdgesFarOutsideTheFrameReachPastItWithoutWrappingRound) {
+    // On 1920 pixels, 18 frame widths pass the bundle's 16-bit rectangle.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        relRect wild, same;  // same: the rectangle held to the frame, as it acts
+    };
+    const Case cases[] = {
+        {{0.25, 18, 0, 1}, {0.25, 1, 0, 1}},  {{0.25, inf, 0, 1}, {0.25, 1, 0, 1}},
+        {{-inf, 0.5, 0, 1}, {0, 0.5, 0, 1}},  {{-1e300, 1e300, 0, 1}, {0, 1, 0, 1}},
+        {{-18, 18, -1e9, 1e9}, {0, 1, 0, 1}}, {{0, 1, 0.5, 2e4}, {0, 1, 0.5, 1}},
+        {{20, 30, 0, 1}, {1, 1, 0, 1}},  // wholly past the right edge: nothing recoloured
+    };
+    const int w = 1920, h = 4;
+    const auto in = TestFrame(w, h, 3);
+    for (const Case& c : cases) {
+        Instance inst(w, h);
+        ASSERT_TRUE(inst.f);
+        SetLook(inst, Look{100, 0, 100, c.wild});
+        EXPECT_EQ(inst.render(in, 0), BundleFrame(in, w, h, Look{100, 0, 100, c.same}))
+            << "rect " << c.wild.left << " " << c.wild.right << " " << c.wild.top << " "
+            << c.wild.bottom;
     }
 }
 
