@@ -316,6 +316,38 @@ TEST_F(Frei0rFilter, EdgesFarOutsideTheFrameReachPastItWithoutWrappingRound) {
     }
 }
 
+// FFmpeg unloads the module at the end of every graph. Each load here is a
+// copy of the module under a name of its own, so that it is really loaded
+// and unloaded (the suite's own handle keeps the module itself loaded);
+// the sanitizer build's leak check at the program's end then sees whatever
+// a load left behind.
+TEST_F(Frei0rFilter, LoadingAndUnloadingTheModuleLeavesNothingBehind) {
+    const Look look{80, 30, 70, {0.25, 0.75, 0.125, 0.875}};
+    pluginDataRec saved = ConfigOf(look);
+    EnsurePrefsFile();
+    ASSERT_TRUE(SaveConfig(&saved));  // so each load reads settings from the file
+    const fs::path dir = fs::path(std::getenv("XDG_CONFIG_HOME")) / "modules";
+    fs::create_directories(dir);
+    for (int load = 0; load < 3; ++load) {
+        const fs::path copy = dir / ("zorvane-" + std::to_string(load) + ".so");
+        fs::copy_file(ZOR_FREI0R_MODULE, copy, fs::copy_options::overwrite_existing);
+        void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(handle) << dlerror();
+        auto init = reinterpret_cast<int (*)()>(dlsym(handle, "f0r_init"));
+        auto deinit = reinterpret_cast<void (*)()>(dlsym(handle, "f0r_deinit"));
+        auto construct = reinterpret_cast<f0r_instance_t (*)(unsigned, unsigned)>(
+            dlsym(handle, "f0r_construct"));
+        auto destruct = reinterpret_cast<void (*)(f0r_instance_t)>(dlsym(handle, "f0r_destruct"));
+        ASSERT_TRUE(init && deinit && construct && destruct);
+        ASSERT_EQ(init(), 1);
+        f0r_instance_t instance = construct(32, 16);
+        ASSERT_TRUE(instance);
+        destruct(instance);
+        deinit();
+        EXPECT_EQ(dlclose(handle), 0) << dlerror();
+    }
+}
+
 TEST_F(Frei0rFilter, AParameterChangedBetweenFramesTakesEffectAtTheNextFrame) {
     Instance inst(48, 16);
     ASSERT_TRUE(inst.f);

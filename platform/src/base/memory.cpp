@@ -23,9 +23,18 @@ struct Registry {
     std::unordered_map<const void*, HandleBlock*> handles;
 };
 
-Registry& registry() {
-    static Registry* r = new Registry;  // lives to the end, after static destructors
-    return *r;
+Registry*& registryPointer() {
+    static Registry* r = new Registry;  // outlives every static destructor
+    return r;
+}
+Registry& registry() { return *registryPointer(); }
+
+// An ELF destructor runs after the static destructors of its library: at
+// the process's exit, and when a host unloads a filter module that holds
+// its own copy of the platform, which must not leave the table behind.
+__attribute__((destructor)) void releaseRegistry() {
+    delete registryPointer();
+    registryPointer() = nullptr;
 }
 
 thread_local OSErr tlMemError = noErr;

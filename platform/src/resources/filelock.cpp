@@ -21,14 +21,16 @@ struct HeldLock {
 };
 
 // One lock per path per process; the mutex also makes threads take turns,
-// since flock cannot tell them apart.
+// since flock cannot tell them apart. Plain statics, not ones left on the
+// heap: a filter module has its own copy of them and is unloaded when its
+// host is done with it, and what it made must go with it.
 std::recursive_mutex& processLock() {
-    static auto* m = new std::recursive_mutex;
-    return *m;
+    static std::recursive_mutex m;
+    return m;
 }
 std::map<std::string, HeldLock>& heldLocks() {
-    static auto* held = new std::map<std::string, HeldLock>;
-    return *held;
+    static std::map<std::string, HeldLock> held;
+    return held;
 }
 
 }  // namespace

@@ -15,9 +15,10 @@ constexpr int16_t kSystemVolume = -1;
 constexpr int32_t kFirstDirID = 2;  // 1 and below are never handed out
 
 std::mutex gDirLock;
+// A plain static: a filter module that is unloaded takes it with it.
 std::vector<std::string>& directories() {
-    static auto* dirs = new std::vector<std::string>;
-    return *dirs;
+    static std::vector<std::string> dirs;
+    return dirs;
 }
 
 bool isDirectory(const std::string& path) {

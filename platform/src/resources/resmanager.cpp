@@ -32,9 +32,10 @@ struct OpenFile {
 };
 
 std::recursive_mutex gLock;
+// A plain static: a filter module that is unloaded takes it with it.
 std::vector<OpenFile>& chain() {  // oldest first
-    static auto* c = new std::vector<OpenFile>;
-    return *c;
+    static std::vector<OpenFile> c;
+    return c;
 }
 int16_t gCurrent = -1;
 int16_t gNextRefNum = 1;
