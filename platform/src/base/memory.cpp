@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/Memory.h"
+#include "platform/ModuleUnload.h"
 
 namespace {
 
@@ -24,18 +25,10 @@ struct Registry {
 };
 
 Registry*& registryPointer() {
-    static Registry* r = new Registry;  // outlives every static destructor
+    static Registry* r = new Registry;  // lives to the end, after static destructors
     return r;
 }
 Registry& registry() { return *registryPointer(); }
-
-// An ELF destructor runs after the static destructors of its library: at
-// the process's exit, and when a host unloads a filter module that holds
-// its own copy of the platform, which must not leave the table behind.
-__attribute__((destructor)) void releaseRegistry() {
-    delete registryPointer();
-    registryPointer() = nullptr;
-}
 
 thread_local OSErr tlMemError = noErr;
 
@@ -201,4 +194,9 @@ int64_t PlatformLivePtrCount() {
     auto& r = registry();
     std::lock_guard g(r.lock);
     return int64_t(r.ptrs.size());
+}
+
+void ReleaseMemoryTableForUnload() {
+    delete registryPointer();
+    registryPointer() = nullptr;
 }

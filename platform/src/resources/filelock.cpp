@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "platform/Files.h"
+#include "platform/ModuleUnload.h"
 
 namespace {
 
@@ -21,17 +22,17 @@ struct HeldLock {
 };
 
 // One lock per path per process; the mutex also makes threads take turns,
-// since flock cannot tell them apart. Plain statics, not ones left on the
-// heap: a filter module has its own copy of them and is unloaded when its
-// host is done with it, and what it made must go with it.
-std::recursive_mutex& processLock() {
-    static std::recursive_mutex m;
+// since flock cannot tell them apart.
+std::recursive_mutex*& processLockPointer() {
+    static auto* m = new std::recursive_mutex;
     return m;
 }
-std::map<std::string, HeldLock>& heldLocks() {
-    static std::map<std::string, HeldLock> held;
+std::recursive_mutex& processLock() { return *processLockPointer(); }
+std::map<std::string, HeldLock>*& heldLocksPointer() {
+    static auto* held = new std::map<std::string, HeldLock>;
     return held;
 }
+std::map<std::string, HeldLock>& heldLocks() { return *heldLocksPointer(); }
 
 }  // namespace
 
@@ -68,3 +69,10 @@ FileLock::~FileLock() {
 }
 
 }  // namespace platform
+
+void ReleaseFileLocksForUnload() {
+    delete heldLocksPointer();
+    heldLocksPointer() = nullptr;
+    delete processLockPointer();
+    processLockPointer() = nullptr;
+}
