@@ -1,10 +1,9 @@
 // pixel_blend.cpp - the host's Blit.
 //
-// A fade frame of a render is blended the same size, so that path is a row
-// loop the compiler's vectors run, sixteen bytes at a time, with the
-// division by 255 done by shifts; a scaled blend maps its columns once per
-// call and gathers each source row into a same-size row. Both give the
-// bytes of the blend law exactly.
+// Every row is blended by the effect core's blend law (BlendBytes), so a
+// fade blends alike in the host and in the filter modules; a scaled blend
+// maps its columns once per call and gathers each source row into a
+// same-size row first.
 #include "pixel_blend.h"
 
 #include <algorithm>
@@ -13,46 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "effect/blendlaw.h"
+
 namespace {
-
-// Vectors of the compiler's (SSE2 or NEON, or plain words where there are
-// none), loaded and stored with memcpy so that nothing needs aligning.
-typedef uint8_t U8x16 __attribute__((vector_size(16)));
-typedef uint16_t U16x16 __attribute__((vector_size(32)));
-
-// (s x o + d x (255 - o)) / 255 rounded is (x + 127) / 255 with x at most
-// 255 x 255, and for y = x + 127 below 65535, y / 255 rounded down is
-// (y + 1 + (y >> 8)) >> 8: all of it fits 16 bits, so the vector loop
-// below works on sixteen 16-bit lanes.
-uint8_t blendByte(uint32_t s, uint32_t d, uint32_t o, uint32_t rest) {
-    const uint32_t y = s * o + d * rest + 127;
-    return uint8_t((y + 1 + (y >> 8)) >> 8);
-}
-
-void blendRow(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity) {
-    size_t i = 0;
-    const U16x16 o = U16x16{} + uint16_t(opacity), rest = U16x16{} + uint16_t(255 - opacity);
-    for (; i + 16 <= bytes; i += 16) {
-        U8x16 s, d;
-        std::memcpy(&s, src + i, 16);
-        std::memcpy(&d, dst + i, 16);
-        const U16x16 y = __builtin_convertvector(s, U16x16) * o +
-                         __builtin_convertvector(d, U16x16) * rest + 127;
-        d = __builtin_convertvector((y + 1 + (y >> 8)) >> 8, U8x16);
-        std::memcpy(dst + i, &d, 16);
-    }
-    for (; i < bytes; ++i)
-        dst[i] = blendByte(src[i], dst[i], uint32_t(opacity), uint32_t(255 - opacity));
-}
-
-// A row's blend, with the two ends of the law as a copy and as nothing.
-void blendSpan(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity) {
-    if (opacity == 0) return;
-    if (opacity == 255)
-        std::memmove(dst, src, bytes);
-    else
-        blendRow(src, dst, bytes, opacity);
-}
 
 struct Images {
     const uint8_t* sBase;
@@ -80,15 +42,12 @@ void blendSameSize(const Images& im, const Rect& srcRect, const Rect& dstRect, i
     for (int v = top; v < bottom; ++v) {
         const int sv = sourceRow(v);
         if (sv < im.sb.top || sv >= im.sb.bottom) continue;
-        blendSpan(im.source(left + shift, sv), im.dest(left, v), size_t(right - left) * 4, opacity);
+        BlendBytes(im.source(left + shift, sv), im.dest(left, v), size_t(right - left) * 4,
+                   opacity);
     }
 }
 
 }  // namespace
-
-void BlendBytes(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity) {
-    blendSpan(src, dst, bytes, std::clamp(opacity, 0, 255));
-}
 
 void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
                  const Rect& dstRect, int opacity, int bandTop, int bandBottom) {
@@ -141,7 +100,7 @@ void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcR
                 std::memcpy(&gathered[x], sRow + size_t(column[x]) * 4, 4);
             gatheredRow = sv;
         }
-        blendSpan(reinterpret_cast<const uint8_t*>(gathered.data()), im.dest(first, v),
-                  column.size() * 4, opacity);
+        BlendBytes(reinterpret_cast<const uint8_t*>(gathered.data()), im.dest(first, v),
+                   column.size() * 4, opacity);
     }
 }

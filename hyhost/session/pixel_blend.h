@@ -19,9 +19,4 @@
 void BlendPixels(PixMapHandle source, PixMapHandle destination, const Rect& srcRect,
                  const Rect& dstRect, int opacity, int bandTop = INT_MIN, int bandBottom = INT_MAX);
 
-// The same law on bytes in memory, source and destination the same size:
-// what a same-size row of BlendPixels gets. The bytes' meaning does not
-// matter, so any pixel order blends alike (the frei0r filter's fade).
-void BlendBytes(const uint8_t* src, uint8_t* dst, size_t bytes, int opacity);
-
 #endif

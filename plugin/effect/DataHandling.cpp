@@ -1,9 +1,8 @@
-// DataHandling.cpp - the configuration's defaults and its start-up.
+// DataHandling.cpp - the configuration's defaults.
 #include "DataHandling.h"
 
-#include "../prefs/prefsloader.h"
-#include "../support/commonprocs.h"
 #include "relrects.h"
+#include "support/geometry.h"
 
 void ResetConfig(pluginDataPtr theConfig, Boolean fullInit) {
     InitRelRect(theConfig->startRel);
@@ -20,17 +19,4 @@ void ResetConfig(pluginDataPtr theConfig, Boolean fullInit) {
     theConfig->sync = false;
     theConfig->outside = true;
     theConfig->clipActive = false;
-}
-
-void InitPluginData(pluginDataPtr theConfig) {
-    Assert(theConfig, "Nil theConfig on InitPluginData");
-    ResetConfig(theConfig, true);
-    // The saved settings replace the defaults, and what is now in effect is
-    // written straight back, so a missing or rejected record is replaced.
-    // The lock keeps another process's change from landing between the read
-    // and the write-back, where the write-back would undo it.
-    const PrefsFileLock lock;
-    EnsurePrefsFile();
-    ReadConfig(theConfig);
-    SaveConfig(theConfig);
 }

@@ -1,4 +1,5 @@
-// DataHandling.h - the configuration's defaults and its start-up.
+// DataHandling.h - the configuration's defaults. Reading and writing the
+// saved settings at start-up is the plug-in's (host/startupconfig.h).
 #ifndef ZOR_DATAHANDLING_H
 #define ZOR_DATAHANDLING_H
 
@@ -7,7 +8,5 @@
 // Every setting back to its default; with fullInit also both image
 // references to nil (without releasing them).
 void ResetConfig(pluginDataPtr theConfig, Boolean fullInit);
-// Defaults, then the saved configuration read back and written again.
-void InitPluginData(pluginDataPtr theConfig);
 
 #endif

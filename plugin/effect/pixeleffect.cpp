@@ -207,8 +207,8 @@ void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3], uin
     outBytes[2] = uint8_t(out.blue >> 8);
 }
 
-void BuildCMYTables(int16_t H, int16_t S, int16_t V, CMYTables& outTables) {
-    const double factors[3] = {H / 100.0, S / 100.0, V / 100.0};
+void BuildCMYTables(int16_t cyan, int16_t magenta, int16_t yellow, CMYTables& outTables) {
+    const double factors[3] = {cyan / 100.0, magenta / 100.0, yellow / 100.0};
     for (int b = 0; b < 256; ++b) {
         const uint8_t in[3] = {uint8_t(b), uint8_t(b), uint8_t(b)};
         uint8_t out[3];
@@ -220,8 +220,8 @@ void BuildCMYTables(int16_t H, int16_t S, int16_t V, CMYTables& outTables) {
     }
 }
 
-void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S, int16_t V,
-              Boolean copyRest) {
+void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t cyan, int16_t magenta,
+              int16_t yellow, Boolean copyRest) {
     if (!dest) dest = source;  // in place
     if (!source) return;
 
@@ -235,7 +235,7 @@ void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int1
     if (theFrame.right == theTargetFrame.right && theFrame.bottom == theTargetFrame.bottom &&
         srcBase && dstBase) {
         CMYTables tables;
-        BuildCMYTables(H, S, V, tables);
+        BuildCMYTables(cyan, magenta, yellow, tables);
         // Rows and columns count from 0 to the bounds' bottom and right; an
         // image whose bounds do not start at the origin has fewer, and the
         // loop stays inside both images.
@@ -280,17 +280,9 @@ void PixelCMYRows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t
 #endif
 }
 
-void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean /*copyRest*/,
-                    pluginDataPtr theConfig, int32_t /*currentFrame*/, int32_t /*maxFrame*/) {
+void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, pluginDataPtr theConfig) {
     SavedPort saved;
     SetGWorld(dest, nullptr);
-    const int16_t H = SliderFactorPercent(*theConfig, 1);
-    const int16_t S = SliderFactorPercent(*theConfig, 2);
-    const int16_t V = SliderFactorPercent(*theConfig, 3);
-    PixelCMY(source, dest, activeRect, H, S, V, true);
-}
-
-void PixelDrive(GWorldPtr source, GWorldPtr dest, Rect theRect, pluginDataPtr theConfig,
-                int32_t currentFrame, int32_t numFrames) {
-    ThePixelEffect(source, dest, theRect, true, theConfig, currentFrame, numFrames);
+    PixelCMY(source, dest, activeRect, SliderFactorPercent(*theConfig, 1),
+             SliderFactorPercent(*theConfig, 2), SliderFactorPercent(*theConfig, 3), true);
 }

@@ -43,10 +43,13 @@ Boolean UseEffectPath(EffectPath thePath);
 // C' = min(65535, trunc(C * factor)) (a negative product counts as above)
 // -> (65535 - C') >> 8. Goes through RGB2CMY and CMY2RGB.
 void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3], uint8_t outBytes[3]);
-void BuildCMYTables(int16_t H, int16_t S, int16_t V, CMYTables& outTables);
+// The tables for the cyan, magenta and yellow factors in percent.
+void BuildCMYTables(int16_t cyan, int16_t magenta, int16_t yellow, CMYTables& outTables);
 
-void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S, int16_t V,
-              Boolean copyRest);
+// source into dest (nil: in place), recoloured inside activeRect with the
+// factors in percent, the rest copied when copyRest.
+void PixelCMY(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t cyan, int16_t magenta,
+              int16_t yellow, Boolean copyRest);
 
 // How a pixel's bytes sit in memory: the plug-in's own order (alpha, red,
 // green, blue), or the reverse (blue, green, red, alpha), in which frei0r
@@ -63,9 +66,8 @@ enum PixelOrder : int {
 void PixelCMYRows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes,
                   int rows, int cols, const Rect& activeRect, const CMYTables& tables,
                   Boolean copyRest, PixelOrder order = kPixelOrderARGB);
-void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, Boolean copyRest,
-                    pluginDataPtr theConfig, int32_t currentFrame, int32_t maxFrame);
-void PixelDrive(GWorldPtr source, GWorldPtr dest, Rect theRect, pluginDataPtr theConfig,
-                int32_t currentFrame, int32_t numFrames);
+// The effect with theConfig's factors inside activeRect, the rest copied;
+// dest is the current port while it runs.
+void ThePixelEffect(GWorldPtr source, GWorldPtr dest, Rect activeRect, pluginDataPtr theConfig);
 
 #endif

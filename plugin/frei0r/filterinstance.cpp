@@ -8,11 +8,10 @@
 #include <new>
 
 #include "effect/DataHandling.h"
+#include "effect/blendlaw.h"
 #include "effect/fadeblend.h"
 #include "effect/pixeleffect.h"
-#include "effect/relrects.h"
 #include "fadetime.h"
-#include "pixel_blend.h"
 #include "prefs/prefsloader.h"
 
 namespace {
@@ -41,6 +40,25 @@ std::mutex& prefsMutex() {
 int16_t sliderFromParam(double value) {
     const double steps = std::round(value * 100.0);
     return int16_t(std::clamp(steps, -32768.0, 32767.0));
+}
+
+// One edge of the effect rectangle on a frame of size pixels: the fraction
+// truncated as the bundle does it, but held to the frame, so that a
+// fraction far outside 0..1 reaches past the frame's edge instead of
+// wrapping round through the bundle's 16-bit rectangle.
+int16_t edgeOnFrame(int size, double fraction) {
+    const double offset = std::trunc(size * fraction);
+    if (std::isnan(offset)) return 0;
+    return int16_t(std::clamp(offset, 0.0, double(size)));
+}
+
+Rect effectRectOnFrame(const relRect& theRel, int width, int height) {
+    Rect r;
+    r.left = edgeOnFrame(width, theRel.left);
+    r.right = edgeOnFrame(width, theRel.right);
+    r.top = edgeOnFrame(height, theRel.top);
+    r.bottom = edgeOnFrame(height, theRel.bottom);
+    return r;
 }
 
 }  // namespace
@@ -111,9 +129,7 @@ void RenderFilterFrame(FilterInstance& theInstance, double t, const uint32_t* in
         unprocessed = theInstance.inputCopy.data();
     }
 
-    // The rectangle on the frame's own bounds, as the bundle converts it.
-    const Rect bounds{0, 0, int16_t(h), int16_t(w)};
-    const Rect active = Rel2Rect(theInstance.config.startRel, bounds);
+    const Rect active = effectRectOnFrame(theInstance.config.startRel, w, h);
     CMYTables tables;
     BuildCMYTables(SliderFactorPercent(theInstance.config, 1),
                    SliderFactorPercent(theInstance.config, 2),

@@ -13,6 +13,7 @@ extern "C" {
 #include <cstring>
 
 #include "filterinstance.h"
+#include "platform/ModuleUnload.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ void update(f0r_instance_t instance, double time, const uint32_t* inframe, uint3
         theInstance->secondsPerHostUnit = secondsPerUnitOfCaller(caller);
     RenderFilterFrame(*theInstance, time * theInstance->secondsPerHostUnit, inframe, outframe);
 }
+
+// FFmpeg unloads the module at the end of every graph: its copy of the
+// platform's tables goes with it.
+__attribute__((destructor)) void releaseOnUnload() { ReleasePlatformTablesForUnload(); }
 
 }  // namespace
 

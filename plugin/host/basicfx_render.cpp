@@ -188,23 +188,23 @@ HYPluginResult EffectDrive(int16_t, HYPluginParams* params) {
 }
 
 HYPluginResult ApplyEffect(GWorldPtr sourceFrame, HYPluginParams* params) {
+    if (EffectCanDrawIntoOutput(sourceFrame, params)) {
+        // The same pixels as through the scratch image, without it and its two copies.
+        ApplyLineArtEffect(sourceFrame, params->frame, params);
+        return kPluginOK;
+    }
+
     auto* theData = InstanceData(params);
     Rect bounds = GetPortRect(sourceFrame);
     OffsetRect(&bounds, int16_t(-bounds.left), int16_t(-bounds.top));
-
     GWorldPtr scratch = nullptr;
     const QDErr theErr = NewGWorld(&scratch, 32, &bounds, nullptr, nullptr, 0);
-    theData->effectGWorld = scratch;
     if (!scratch) return ResultForImageError(theErr == noErr ? QDErr(memFullErr) : theErr);
+    theData->effectGWorld = scratch;
 
-    if (EffectCanDrawIntoOutput(sourceFrame, params)) {
-        // The same pixels as through the scratch image, without its two copies.
-        ApplyLineArtEffect(sourceFrame, params->frame, params);
-    } else {
-        CopyImageRect(sourceFrame, scratch, GetPortRect(sourceFrame), bounds);
-        ApplyLineArtEffect(sourceFrame, scratch, params);
-        CopyImageRect(scratch, params->frame, bounds, params->frameRect);
-    }
+    CopyImageRect(sourceFrame, scratch, GetPortRect(sourceFrame), bounds);
+    ApplyLineArtEffect(sourceFrame, scratch, params);
+    CopyImageRect(scratch, params->frame, bounds, params->frameRect);
 
     DisposeGWorld(scratch);
     theData->effectGWorld = nullptr;

@@ -5,6 +5,7 @@
 #include "../effect/PluginDefines.h"
 #include "HYPlugin.h"
 #include "platform/QuickDraw.h"
+#include "startupconfig.h"
 
 // One-time hook of the effect core (it has nothing to do).
 void InitEffectCore();

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "effect/blendlaw.h"
 #include "effect/fadeblend.h"
-#include "pixel_blend.h"
 
 void RenderRGBABand(const RGBAFrame& theFrame, int bandTop, int bandBottom, const Rect& active,
                     const CMYTables& tables, int16_t opacity) {

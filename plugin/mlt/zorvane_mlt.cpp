@@ -13,6 +13,7 @@
 
 #include "effect/fadeblend.h"
 #include "frameplan.h"
+#include "platform/ModuleUnload.h"
 #include "rgbaband.h"
 #include "savedlook.h"
 
@@ -166,3 +167,7 @@ __attribute__((visibility("default"))) MLT_REPOSITORY {
 }
 
 }  // extern "C"
+
+// A host that unloads the module takes its copy of the platform's tables
+// with it.
+__attribute__((destructor)) static void releaseOnUnload() { ReleasePlatformTablesForUnload(); }

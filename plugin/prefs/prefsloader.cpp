@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../support/commonprocs.h"
+#include "../support/shortstrings.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 

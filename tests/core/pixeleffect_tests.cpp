@@ -111,7 +111,7 @@ TEST(PixelEffect, EveryPathMatchesThePerPixelRuleForEverySliderValueAndByte) {
         pluginDataRec config = configWithSliders(v, v, v);
         for (EffectPath path : paths) {
             ASSERT_TRUE(UseEffectPath(path));
-            ThePixelEffect(source.gw, fast.gw, active, true, &config, 0, 0);
+            ThePixelEffect(source.gw, fast.gw, active, &config);
             if (fast.bytes() != literal.bytes()) {
                 ++mismatches;
                 ADD_FAILURE() << EffectPathName(path) << ", slider value " << value;
@@ -151,7 +151,7 @@ TEST(PixelEffect, ChannelRuleCases) {
     for (const Case& c : cases) {
         source.fill(77, c.in[0], c.in[1], c.in[2]);
         pluginDataRec config = configWithSliders(c.s1, c.s2, c.s3);
-        ThePixelEffect(source.gw, dest.gw, kWhole, true, &config, 0, 0);
+        ThePixelEffect(source.gw, dest.gw, kWhole, &config);
         const uint8_t* p = dest.pixel(1, 0);
         SCOPED_TRACE(testing::Message() << c.s1 << "," << c.s2 << "," << c.s3);
         EXPECT_EQ(p[0], 77);  // alpha kept
@@ -178,7 +178,7 @@ TEST(PixelEffect, RecoloursInsideTheRectangleAndCopiesTheRest) {
     dest.fill(1, 2, 3, 4);
     pluginDataRec config = configWithSliders(100, 0, 100);
     const Rect active{10, 10, 20, 20};
-    ThePixelEffect(source.gw, dest.gw, active, true, &config, 0, 0);
+    ThePixelEffect(source.gw, dest.gw, active, &config);
     Image expected(40, 30);
     PixelCMYReference(source.gw, expected.gw, active, 150, 0, 200, true);
     EXPECT_EQ(dest.bytes(), expected.bytes());
@@ -197,7 +197,7 @@ TEST(PixelEffect, ALargeFrameCopiesEveryByteAroundTheRectangle) {
     dest.fill(9, 9, 9, 9);
     pluginDataRec config = configWithSliders(30, 70, 100);
     const Rect active{101, 37, 803, 1001};
-    ThePixelEffect(source.gw, dest.gw, active, true, &config, 0, 0);
+    ThePixelEffect(source.gw, dest.gw, active, &config);
     PixelCMYReference(source.gw, expected.gw, active, 80, 140, 200, true);
     EXPECT_EQ(dest.bytes(), expected.bytes());
 }
@@ -215,7 +215,7 @@ TEST(PixelEffect, RectangleEdgeCases) {
     for (const Rect& r : rects) {
         SCOPED_TRACE(testing::Message()
                      << r.top << "," << r.left << "," << r.bottom << "," << r.right);
-        ThePixelEffect(source.gw, dest.gw, r, true, &config, 0, 0);
+        ThePixelEffect(source.gw, dest.gw, r, &config);
         PixelCMYReference(source.gw, expected.gw, r, 50, 0, 0, true);
         EXPECT_EQ(dest.bytes(), expected.bytes());
     }

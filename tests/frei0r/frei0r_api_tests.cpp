@@ -15,6 +15,7 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -288,6 +289,62 @@ TEST_F(Frei0rFilter, FramesAreThePlugInsEffectBitForBit) {
             << "sliders " << look.cyan << " " << look.magenta << " " << look.yellow << ", rect "
             << look.rect.left << " " << look.rect.right << " " << look.rect.top << " "
             << look.rect.bottom;
+    }
+}
+
+TEST_F(Frei0rFilter, EdgesFarOutsideTheFrameReachPastItWithoutWrappingRound) {
+    // On 1920 pixels, 18 frame widths pass the bundle's 16-bit rectangle.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        relRect wild, same;  // same: the rectangle held to the frame, as it acts
+    };
+    const Case cases[] = {
+        {{0.25, 18, 0, 1}, {0.25, 1, 0, 1}},  {{0.25, inf, 0, 1}, {0.25, 1, 0, 1}},
+        {{-inf, 0.5, 0, 1}, {0, 0.5, 0, 1}},  {{-1e300, 1e300, 0, 1}, {0, 1, 0, 1}},
+        {{-18, 18, -1e9, 1e9}, {0, 1, 0, 1}}, {{0, 1, 0.5, 2e4}, {0, 1, 0.5, 1}},
+        {{20, 30, 0, 1}, {1, 1, 0, 1}},  // wholly past the right edge: nothing recoloured
+    };
+    const int w = 1920, h = 4;
+    const auto in = TestFrame(w, h, 3);
+    for (const Case& c : cases) {
+        Instance inst(w, h);
+        ASSERT_TRUE(inst.f);
+        SetLook(inst, Look{100, 0, 100, c.wild});
+        EXPECT_EQ(inst.render(in, 0), BundleFrame(in, w, h, Look{100, 0, 100, c.same}))
+            << "rect " << c.wild.left << " " << c.wild.right << " " << c.wild.top << " "
+            << c.wild.bottom;
+    }
+}
+
+// FFmpeg unloads the module at the end of every graph. Each load here is a
+// copy of the module under a name of its own, so that it is really loaded
+// and unloaded (the suite's own handle keeps the module itself loaded);
+// the sanitizer build's leak check at the program's end then sees whatever
+// a load left behind.
+TEST_F(Frei0rFilter, LoadingAndUnloadingTheModuleLeavesNothingBehind) {
+    const Look look{80, 30, 70, {0.25, 0.75, 0.125, 0.875}};
+    pluginDataRec saved = ConfigOf(look);
+    EnsurePrefsFile();
+    ASSERT_TRUE(SaveConfig(&saved));  // so each load reads settings from the file
+    const fs::path dir = fs::path(std::getenv("XDG_CONFIG_HOME")) / "modules";
+    fs::create_directories(dir);
+    for (int load = 0; load < 3; ++load) {
+        const fs::path copy = dir / ("zorvane-" + std::to_string(load) + ".so");
+        fs::copy_file(ZOR_FREI0R_MODULE, copy, fs::copy_options::overwrite_existing);
+        void* handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(handle) << dlerror();
+        auto init = reinterpret_cast<int (*)()>(dlsym(handle, "f0r_init"));
+        auto deinit = reinterpret_cast<void (*)()>(dlsym(handle, "f0r_deinit"));
+        auto construct = reinterpret_cast<f0r_instance_t (*)(unsigned, unsigned)>(
+            dlsym(handle, "f0r_construct"));
+        auto destruct = reinterpret_cast<void (*)(f0r_instance_t)>(dlsym(handle, "f0r_destruct"));
+        ASSERT_TRUE(init && deinit && construct && destruct);
+        ASSERT_EQ(init(), 1);
+        f0r_instance_t instance = construct(32, 16);
+        ASSERT_TRUE(instance);
+        destruct(instance);
+        deinit();
+        EXPECT_EQ(dlclose(handle), 0) << dlerror();
     }
 }
 

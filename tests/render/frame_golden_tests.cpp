@@ -280,6 +280,14 @@ struct FrameCase {
     std::function<void(FakeHost&)> arrange;
 };
 
+// A clip that leaves part of the output frame out: the effect then goes
+// through the scratch image.
+void ClipOutputPartly(FakeHost& h) {
+    SetGWorld(h.output, nullptr);
+    const Rect clip{0, 0, 1, 1};
+    ClipRect(&clip);
+}
+
 }  // namespace
 
 TEST(FrameGolden, EveryFrameCaseGivesTheRecordedCallbacksAndPixels) {
@@ -311,12 +319,23 @@ TEST(FrameGolden, EveryFrameCaseGivesTheRecordedCallbacksAndPixels) {
              PlatformTestFailNewGWorld(1, 1, memFullErr);
              h.releaseFrameResult = 43;
          }},
+        // The clip sends the effect through the scratch image, the only
+        // path that makes one.
         {"no scratch image, out of memory", 64, 48, whole, 0, 0, 1,
-         [](FakeHost&) { PlatformTestFailNewGWorld(1, 1, memFullErr); }},
+         [](FakeHost& h) {
+             ClipOutputPartly(h);
+             PlatformTestFailNewGWorld(1, 1, memFullErr);
+         }},
         {"no scratch image, other error", 64, 48, whole, 0, 0, 1,
-         [](FakeHost&) { PlatformTestFailNewGWorld(1, 1, paramErr); }},
+         [](FakeHost& h) {
+             ClipOutputPartly(h);
+             PlatformTestFailNewGWorld(1, 1, paramErr);
+         }},
         {"no scratch image in a fade", 64, 48, whole, 10, 0, 1,
-         [](FakeHost&) { PlatformTestFailNewGWorld(2, 1, memFullErr); }},
+         [](FakeHost& h) {
+             ClipOutputPartly(h);
+             PlatformTestFailNewGWorld(2, 1, memFullErr);
+         }},
         {"Blit fails", 64, 48, whole, 10, 0, 1, [](FakeHost& h) { h.blitResult = 44; }},
         {"MixAudio fails", 64, 48, whole, 0, 0, 1, [](FakeHost& h) { h.mixResult = 45; }},
         {"ReleaseFrame fails", 64, 48, whole, 0, 0, 1,

@@ -81,6 +81,14 @@ bool OutputIs(GWorldPtr image, uint8_t value) {
     return true;
 }
 
+// A clip on the output frame that leaves part of it out sends the effect
+// through the scratch image.
+void ClipOutput(FakeHost& h) {
+    SetGWorld(h.output, nullptr);
+    const Rect clip{0, 0, 1, 1};
+    ClipRect(&clip);
+}
+
 }  // namespace
 
 TEST(RenderFades, ClampedLengthsGiveTheBlendOfEveryFrame) {
@@ -214,11 +222,26 @@ TEST(RenderFrames, FailuresGiveTheirResultsAndEveryFrameIsReleased) {
          },
          43, false},
         {"no scratch image, out of memory", 0,
-         [](FakeHost&) { PlatformTestFailNewGWorld(1, 1, memFullErr); }, kPluginOutOfMemory, false},
+         [](FakeHost& h) {
+             ClipOutput(h);
+             PlatformTestFailNewGWorld(1, 1, memFullErr);
+         },
+         kPluginOutOfMemory, false},
         {"no scratch image, other error", 0,
-         [](FakeHost&) { PlatformTestFailNewGWorld(1, 1, paramErr); }, kPluginFailed, false},
+         [](FakeHost& h) {
+             ClipOutput(h);
+             PlatformTestFailNewGWorld(1, 1, paramErr);
+         },
+         kPluginFailed, false},
         {"no scratch image in a fade", 10,
-         [](FakeHost&) { PlatformTestFailNewGWorld(2, 1, memFullErr); }, kPluginOutOfMemory, false},
+         [](FakeHost& h) {
+             ClipOutput(h);
+             PlatformTestFailNewGWorld(2, 1, memFullErr);
+         },
+         kPluginOutOfMemory, false},
+        // Into the output frame directly: no scratch image is asked for.
+        {"a frame drawn into the output needs no scratch image", 0,
+         [](FakeHost&) { PlatformTestFailNewGWorld(1, 1, memFullErr); }, kPluginOK, true},
         {"Blit fails", 10, [](FakeHost& h) { h.blitResult = 44; }, 44, true},
         {"MixAudio fails", 0, [](FakeHost& h) { h.mixResult = 45; }, 45, true},
         {"ReleaseFrame fails at the end", 0, [](FakeHost& h) { h.releaseFrameResult = 46; }, 46,

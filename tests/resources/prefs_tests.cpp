@@ -15,6 +15,7 @@
 
 #include "ResourceTestSupport.h"
 #include "effect/DataHandling.h"
+#include "host/startupconfig.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"

@@ -16,8 +16,8 @@ uint16_t clampProduct(uint16_t component, double factor) {
 
 }  // namespace
 
-void PixelCMYReference(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S,
-                       int16_t V, Boolean copyRest) {
+void PixelCMYReference(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t cyan,
+                       int16_t magenta, int16_t yellow, Boolean copyRest) {
     if (!dest) dest = source;
     if (!source) return;
     PixMapHandle spm = GetGWorldPixMap(source), dpm = GetGWorldPixMap(dest);
@@ -25,7 +25,7 @@ void PixelCMYReference(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_
     GetPortBounds(source, &theFrame);
     GetPortBounds(dest, &theTargetFrame);
     if (theFrame.right != theTargetFrame.right || theFrame.bottom != theTargetFrame.bottom) return;
-    const double cf = H / 100.0, mf = S / 100.0, yf = V / 100.0;
+    const double cf = cyan / 100.0, mf = magenta / 100.0, yf = yellow / 100.0;
     auto* srcRow = reinterpret_cast<uint8_t*>(GetPixBaseAddr(spm));
     auto* dstRow = reinterpret_cast<uint8_t*>(GetPixBaseAddr(dpm));
     for (int16_t row = 0; row < theFrame.bottom; ++row) {

@@ -5,7 +5,7 @@
 
 #include "platform/QuickDraw.h"
 
-void PixelCMYReference(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t H, int16_t S,
-                       int16_t V, Boolean copyRest);
+void PixelCMYReference(GWorldPtr source, GWorldPtr dest, Rect activeRect, int16_t cyan,
+                       int16_t magenta, int16_t yellow, Boolean copyRest);
 
 #endif

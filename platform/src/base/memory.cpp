@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/Memory.h"
+#include "platform/ModuleUnload.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ struct Registry {
     std::unordered_map<const void*, HandleBlock*> handles;
 };
 
-Registry& registry() {
+Registry*& registryPointer() {
     static Registry* r = new Registry;  // lives to the end, after static destructors
-    return *r;
+    return r;
 }
+Registry& registry() { return *registryPointer(); }
 
 thread_local OSErr tlMemError = noErr;
 
@@ -192,4 +194,9 @@ int64_t PlatformLivePtrCount() {
     auto& r = registry();
     std::lock_guard g(r.lock);
     return int64_t(r.ptrs.size());
+}
+
+void ReleaseMemoryTableForUnload() {
+    delete registryPointer();
+    registryPointer() = nullptr;
 }

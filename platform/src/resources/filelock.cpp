@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/ModuleUnload.h"
 
 namespace {
 
@@ -38,14 +39,16 @@ struct HeldLock {
 
 // One lock per path per process; the mutex also makes threads take turns,
 // since flock cannot tell them apart.
-std::recursive_mutex& processLock() {
+std::recursive_mutex*& processLockPointer() {
     static auto* m = new std::recursive_mutex;
-    return *m;
+    return m;
 }
-std::map<std::string, HeldLock>& heldLocks() {
+std::recursive_mutex& processLock() { return *processLockPointer(); }
+std::map<std::string, HeldLock>*& heldLocksPointer() {
     static auto* held = new std::map<std::string, HeldLock>;
-    return *held;
+    return held;
 }
+std::map<std::string, HeldLock>& heldLocks() { return *heldLocksPointer(); }
 
 // The process holding a flock on fd's file, from /proc/locks (flock locks
 // are not reported by F_GETLK); 0 when the system does not say.
@@ -149,3 +152,10 @@ FileLock::~FileLock() {
 }
 
 }  // namespace platform
+
+void ReleaseFileLocksForUnload() {
+    delete heldLocksPointer();
+    heldLocksPointer() = nullptr;
+    delete processLockPointer();
+    processLockPointer() = nullptr;
+}

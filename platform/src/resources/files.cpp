@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/ModuleUnload.h"
 
 namespace {
 
@@ -15,10 +16,11 @@ constexpr int16_t kSystemVolume = -1;
 constexpr int32_t kFirstDirID = 2;  // 1 and below are never handed out
 
 std::mutex gDirLock;
-std::vector<std::string>& directories() {
+std::vector<std::string>*& directoriesPointer() {
     static auto* dirs = new std::vector<std::string>;
-    return *dirs;
+    return dirs;
 }
+std::vector<std::string>& directories() { return *directoriesPointer(); }
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -121,3 +123,8 @@ OSErr FSMakeFSSpec(int16_t, int32_t dirID, ConstStr255Param fileName, FSSpec* sp
 }
 
 }  // extern "C"
+
+void ReleaseDirectoriesForUnload() {
+    delete directoriesPointer();
+    directoriesPointer() = nullptr;
+}

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/Memory.h"
+#include "platform/ModuleUnload.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -32,10 +33,11 @@ struct OpenFile {
 };
 
 std::recursive_mutex gLock;
-std::vector<OpenFile>& chain() {  // oldest first
+std::vector<OpenFile>*& chainPointer() {  // oldest first
     static auto* c = new std::vector<OpenFile>;
-    return *c;
+    return c;
 }
+std::vector<OpenFile>& chain() { return *chainPointer(); }
 int16_t gCurrent = -1;
 int16_t gNextRefNum = 1;
 thread_local OSErr tlResError = noErr;
@@ -427,3 +429,8 @@ void GetIndString(Str255 theString, int16_t strListID, int16_t index) {
 }
 
 }  // extern "C"
+
+void ReleaseResourceChainForUnload() {
+    delete chainPointer();
+    chainPointer() = nullptr;
+}
