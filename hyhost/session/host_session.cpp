@@ -48,8 +48,12 @@ HostSession::~HostSession() {
 
 int32_t HostSession::Call(HYPluginSelector selector) {
     params.selector = selector;
+    return CallWith(&params);
+}
+
+int32_t HostSession::CallWith(HYPluginParams* block) {
     current_ = this;
-    return entry_(0, &params);
+    return entry_(0, block);
 }
 
 void HostSession::StartOutputSound(int64_t samples) {
@@ -61,7 +65,10 @@ HostSession* HostSession::from(HYPluginInstance instance) {
 }
 
 Ptr HostSession::newPtrClear(Size size) {
+    SessionHooks* hooks = current_ ? current_->hooks : nullptr;
+    if (hooks && !hooks->AllowBlock(size)) return nullptr;
     Ptr block = NewPtrClear(size);
+    if (hooks) hooks->BlockMade(block);
     if (block && current_) current_->blocks_[block] = size;
     if (current_ && current_->trace) std::fprintf(current_->trace, "NewPtrClear %d\n", int(size));
     return block;
@@ -69,6 +76,7 @@ Ptr HostSession::newPtrClear(Size size) {
 
 void HostSession::disposePtr(Ptr block) {
     HostSession* s = current_;
+    if (s && s->hooks) s->hooks->DisposeAsked(block);
     if (!block) return;
     if (s) {
         if (s->blocks_.erase(block) == 0) {
@@ -94,9 +102,12 @@ HYPluginResult HostSession::getFrame(HYPluginInstance instance, int32_t frameNum
     if (!outImage || !outCookie) return kPluginBadParams;
     *outImage = nullptr;
     *outCookie = nullptr;
+    if (s->hooks)
+        if (auto answer = s->hooks->FrameAsked(frameNumber, width, height, quality)) return *answer;
     if (width <= 0 || height <= 0 || !s->frames_) return kPluginBadParams;
     DeliveredFrame frame;
     if (!s->frames_->Get(frameNumber, width, height, frame, s->frameError_)) return kPluginFailed;
+    if (s->hooks) s->hooks->FrameGiven(frame.image);
     auto cookie = reinterpret_cast<HYFrameCookie>(s->nextCookie_++);
     *outImage = frame.image;
     *outCookie = cookie;
@@ -106,12 +117,17 @@ HYPluginResult HostSession::getFrame(HYPluginInstance instance, int32_t frameNum
 
 HYPluginResult HostSession::releaseFrame(HYPluginInstance instance, HYFrameCookie cookie) {
     HostSession* s = from(instance);
-    CallbackTimer timer(s->callbackTime_);
-    if (s->trace) std::fprintf(s->trace, "ReleaseFrame\n");
+    const HYPluginResult result = s->release(cookie);
+    return s->hooks ? s->hooks->FrameReleased(result) : result;
+}
+
+HYPluginResult HostSession::release(HYFrameCookie cookie) {
+    CallbackTimer timer(callbackTime_);
+    if (trace) std::fprintf(trace, "ReleaseFrame\n");
     if (!cookie) return kPluginOK;  // the release after a failed request
-    auto it = s->liveFrames_.find(cookie);
-    if (it == s->liveFrames_.end()) {
-        ++s->badReleases_;
+    auto it = liveFrames_.find(cookie);
+    if (it == liveFrames_.end()) {
+        ++badReleases_;
         return kPluginBadParams;
     }
     // The host keeps no reference to a released image: it goes back to the
@@ -119,13 +135,13 @@ HYPluginResult HostSession::releaseFrame(HYPluginInstance instance, HYFrameCooki
     // In the button call the image is the plug-in's from here on: it may
     // dispose of it, so it is neither reused nor disposed of here (the
     // session's end disposes of it if the plug-in has not).
-    if (s->forgetReleasedImages)
-        s->forgottenImages_.emplace_back(it->second.image, PlatformImageSerial(it->second.image));
-    else if (s->frames_)
-        s->frames_->Recycle(it->second.image);
+    if (forgetReleasedImages)
+        forgottenImages_.emplace_back(it->second.image, PlatformImageSerial(it->second.image));
+    else if (frames_)
+        frames_->Recycle(it->second.image);
     else
         DisposeGWorld(it->second.image);
-    s->liveFrames_.erase(it);
+    liveFrames_.erase(it);
     return kPluginOK;
 }
 
@@ -135,19 +151,25 @@ HYPluginResult HostSession::getFilterInfo(HYPluginInstance instance, HYPluginFil
         std::fprintf(s->trace, "GetFilterInfo fade-in %d fade-out %d\n", s->filterInfo.fadeInFrames,
                      s->filterInfo.fadeOutFrames);
     if (!outInfo) return kPluginBadParams;
+    if (s->hooks)
+        if (auto answer = s->hooks->FilterInfoAsked()) return *answer;
     *outInfo = &s->filterInfo;
+    if (s->hooks) s->hooks->FilterInfoGiven();
     return kPluginOK;
 }
 
 void HostSession::releaseFilterInfo(HYPluginInstance instance, HYPluginFilterInfo*) {
     HostSession* s = from(instance);
     if (s->trace) std::fprintf(s->trace, "ReleaseFilterInfo\n");
+    if (s->hooks) s->hooks->FilterInfoReleased();
 }
 
 HYPluginResult HostSession::blit(PixMapHandle source, PixMapHandle destination, const Rect* srcRect,
                                  const Rect* dstRect, int16_t opacity) {
     HostSession* s = current_;
     if (s && s->trace) std::fprintf(s->trace, "Blit opacity %d\n", opacity);
+    if (s && s->hooks)
+        if (auto answer = s->hooks->BlitAsked(opacity)) return *answer;
     if (!source || !destination || !srcRect || !dstRect) return kPluginBadParams;
     if (!GetPixBaseAddr(source) || !GetPixBaseAddr(destination)) return kPluginBadParams;
     // A whole frame's blend is shared out over row bands on a few threads.
@@ -170,6 +192,8 @@ HYPluginResult HostSession::mixAudio(HYPluginInstance instance, HYFrameCookie co
     HostSession* s = from(instance);
     CallbackTimer timer(s->callbackTime_);
     if (s->trace) std::fprintf(s->trace, "MixAudio %d\n", level);
+    if (s->hooks)
+        if (auto answer = s->hooks->MixAsked(level)) return *answer;
     auto it = s->liveFrames_.find(cookie);
     if (it == s->liveFrames_.end()) return kPluginBadParams;
     const std::vector<float>& in = it->second.audio;

@@ -29,6 +29,7 @@
 #include "HYPlugin.h"
 #include "frame_supplier.h"
 #include "pixel_blend.h"
+#include "session_hooks.h"
 
 class HostSession {
 public:
@@ -38,6 +39,8 @@ public:
     HostSession& operator=(const HostSession&) = delete;
 
     int32_t Call(HYPluginSelector selector);
+    // The plug-in called with a parameter block other than the session's.
+    int32_t CallWith(HYPluginParams* block);
 
     HYPluginParams params{};
     HYPluginGetInfo info{};
@@ -50,6 +53,8 @@ public:
     // keeping them for later frames. Those the plug-in never disposed of are
     // disposed of when the session ends.
     bool forgetReleasedImages = false;
+    // A test host's recorder and faults; hyhost sets none.
+    SessionHooks* hooks = nullptr;
 
     // The sound of the output frame being made: silence until mixed into.
     void StartOutputSound(int64_t samples);
@@ -77,6 +82,7 @@ private:
     static HYPluginResult blit(PixMapHandle, PixMapHandle, const Rect*, const Rect*, int16_t);
     static HYPluginResult mixAudio(HYPluginInstance, HYFrameCookie, int32_t);
     static HostSession* from(HYPluginInstance instance);
+    HYPluginResult release(HYFrameCookie cookie);
 
     HYPluginEntryProc entry_;
     FrameSupplier* frames_;

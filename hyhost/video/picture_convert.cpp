@@ -18,6 +18,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "support/cpudispatch.h"
+
 namespace {
 void keepPixels(void*, uint8_t*) {}  // the image owns them
 
@@ -76,8 +78,7 @@ std::atomic<bool> gOwnYuv420Allowed{true};
 
 TurnRound fastestTurnRound() {
 #if defined(__x86_64__) || defined(__i386__)
-    static const TurnRound chosen =
-        __builtin_cpu_supports("avx2") ? turnRoundAVX2 : turnRoundPortable;
+    static const TurnRound chosen = CpuRunsPath(kCpuPathAVX2) ? turnRoundAVX2 : turnRoundPortable;
     return chosen;
 #else
     return turnRoundPortable;

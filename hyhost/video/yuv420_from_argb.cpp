@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/cpudispatch.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -247,8 +249,7 @@ void rowPassPortableWhole(const uint32_t* argb, int width, uint8_t* luma, int16_
 
 RowPass chosenRowPass() {
 #if defined(__x86_64__)
-    static const RowPass chosen =
-        __builtin_cpu_supports("avx2") ? rowPassAVX2 : rowPassPortableWhole;
+    static const RowPass chosen = CpuRunsPath(kCpuPathAVX2) ? rowPassAVX2 : rowPassPortableWhole;
     return chosen;
 #else
     return rowPassPortableWhole;
@@ -257,12 +258,13 @@ RowPass chosenRowPass() {
 
 // One colour row from taps source rows, as libswscale's x86 vertical scaler
 // makes it: each weight times each value kept to its top 16 bits, summed in
-// 16 bits on a rounding bias, then shifted and saturated.
-__attribute__((target_clones("avx2", "default"))) void verticalVector(const int16_t* const* rows,
-                                                                      const int16_t* weights,
-                                                                      int taps, int width,
-                                                                      int16_t* __restrict sum,
-                                                                      uint8_t* __restrict out) {
+// 16 bits on a rounding bias, then shifted and saturated. Written once and
+// compiled for each vector unit (verticalWith), the compiler's vectors
+// running the loops.
+__attribute__((always_inline)) inline void verticalLoops(const int16_t* const* rows,
+                                                         const int16_t* weights, int taps,
+                                                         int width, int16_t* __restrict sum,
+                                                         uint8_t* __restrict out) {
     const auto bias = int16_t((64 + 8 * (taps - 1)) >> 4);
     for (int i = 0; i < width; ++i) sum[i] = bias;
     for (int k = 0; k < taps; ++k) {
@@ -274,6 +276,31 @@ __attribute__((target_clones("avx2", "default"))) void verticalVector(const int1
         const int o = sum[i] >> 3;
         out[i] = uint8_t(std::clamp(o, 0, 255));
     }
+}
+
+using Vertical = void (*)(const int16_t* const*, const int16_t*, int, int, int16_t*, uint8_t*);
+
+void verticalPortable(const int16_t* const* rows, const int16_t* weights, int taps, int width,
+                      int16_t* sum, uint8_t* out) {
+    verticalLoops(rows, weights, taps, width, sum, out);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void verticalAVX2(const int16_t* const* rows,
+                                                  const int16_t* weights, int taps, int width,
+                                                  int16_t* sum, uint8_t* out) {
+    verticalLoops(rows, weights, taps, width, sum, out);
+}
+#endif
+
+void verticalVector(const int16_t* const* rows, const int16_t* weights, int taps, int width,
+                    int16_t* sum, uint8_t* out) {
+#if defined(__x86_64__)
+    static const Vertical chosen = CpuRunsPath(kCpuPathAVX2) ? verticalAVX2 : verticalPortable;
+#else
+    static const Vertical chosen = verticalPortable;
+#endif
+    chosen(rows, weights, taps, width, sum, out);
 }
 
 // The last colour row, which libswscale makes with its C code (its vector

@@ -20,7 +20,7 @@
 #include "gworldutils.h"
 #include "pixeleffect_paths.h"
 #include "platform/ColorPicker.h"
-#include "platform/Resources.h"
+#include "support/cpudispatch.h"
 
 namespace {
 
@@ -41,43 +41,21 @@ uint16_t scaleComponent(uint16_t component, double factor) {
 
 const char* const kPathNames[kEffectPathCount] = {"portable", "sse41", "avx2", "avx512vbmi"};
 
-bool processorRuns(EffectPath thePath) {
-#ifdef ZOR_EFFECT_X86
-    switch (thePath) {
-        case kEffectPathPortable: return true;
-        case kEffectPathSSE41: return __builtin_cpu_supports("sse4.1");
-        case kEffectPathAVX2: return __builtin_cpu_supports("avx2");
-        case kEffectPathAVX512VBMI:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi");
-        default: return false;
-    }
-#else
-    return thePath == kEffectPathPortable;
-#endif
-}
+// The effect's paths are the processor's, numbered alike.
+static_assert(int(kEffectPathPortable) == kCpuPathPortable &&
+              int(kEffectPathSSE41) == kCpuPathSSE41 && int(kEffectPathAVX2) == kCpuPathAVX2 &&
+              int(kEffectPathAVX512VBMI) == kCpuPathAVX512VBMI &&
+              int(kEffectPathCount) == kCpuPathCount);
+
+// The vector loops are built where the probe can find their units (x86).
+bool processorRuns(EffectPath thePath) { return CpuRunsPath(CpuPath(thePath)); }
 
 // The path of the first call: the one ZOR_EFFECT_PATH names when this
 // processor runs it, else the fastest it runs. The SSE4.1 loop needs four
 // times the instructions of the AVX2 one for a pixel and is slower than the
 // portable loop's three table loads, so it runs only when asked for.
 EffectPath firstPath() {
-    EffectPath best = kEffectPathPortable;
-    for (EffectPath p : {kEffectPathAVX512VBMI, kEffectPathAVX2})
-        if (processorRuns(p)) {
-            best = p;
-            break;
-        }
-    const char* asked = std::getenv("ZOR_EFFECT_PATH");
-    if (!asked || !*asked) return best;
-    for (int p = 0; p < kEffectPathCount; ++p)
-        if (std::strcmp(asked, kPathNames[p]) == 0 && processorRuns(EffectPath(p)))
-            return EffectPath(p);
-    std::fprintf(stderr,
-                 "Zorvane: ZOR_EFFECT_PATH=%s is not a path this processor runs "
-                 "(portable, sse41, avx2, avx512vbmi); using %s\n",
-                 platform::PrintableText(asked, true).c_str(), kPathNames[best]);
-    return best;
+    return EffectPath(CpuPathFromEnvironment("ZOR_EFFECT_PATH", WidestCpuPath()));
 }
 
 std::atomic<int>& pathInUse() {

@@ -101,11 +101,9 @@ void DialogTest::Click(const std::string& script, int32_t firstFrame) {
     host_.params.procs.GetFrame(host_.params.instance, firstFrame, &frame, width, height,
                                 kDVHighQuality, &volume, &cookie);
     ASSERT_TRUE(frame);
-    const size_t clickFrame = host_.framesDelivered.size() - 1;
+    // Frames fetched inside the window are disposed of by the plug-in; the
+    // host tells which by their serial numbers.
     ConfigurePlugIn(config_, frame, &host_.params, firstFrame, clipFrames_);
-    // Frames fetched inside the window are disposed of by the plug-in.
-    for (size_t i = clickFrame + 1; i < host_.framesDelivered.size(); ++i)
-        host_.ForgetFrame(host_.framesDelivered[i]);
     host_.params.procs.ReleaseFrame(host_.params.instance, cookie);
 }
 

@@ -50,12 +50,9 @@ protected:
         StartScript(script);
         host_->params.startFrame = 0;
         host_->params.renderFrame = renderFrame;
-        const size_t clickFrame = host_->framesDelivered.size();
-        const int32_t result = host_->Call(kPlugCustomButtonClick);
-        // Frames fetched in the window are disposed of by the plug-in.
-        for (size_t i = clickFrame + 1; i < host_->framesDelivered.size(); ++i)
-            host_->ForgetFrame(host_->framesDelivered[i]);
-        return result;
+        // Frames fetched in the window are disposed of by the plug-in; the
+        // host tells which by their serial numbers.
+        return host_->Call(kPlugCustomButtonClick);
     }
 
     HYPluginEntryProc entry_ = nullptr;

@@ -48,7 +48,7 @@ TEST(PreviewFetch, DisposesOfTheDeliveredImageOnlyWhenAsked) {
     host.releaseFrameResult = 5;
     EXPECT_EQ(GetFrameIntoGW(target, &host.params, 1, 1), 5);  // the release's answer
     ASSERT_EQ(host.framesDelivered.size(), 2u);
-    // The plug-in disposed of the second image itself; the host must not again.
-    host.ForgetFrame(host.framesDelivered[1]);
+    // The plug-in disposed of the second image itself; the host must not again
+    // (the session's end sees it is gone).
     DisposeGWorld(target);
 }

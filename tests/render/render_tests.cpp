@@ -11,6 +11,8 @@
 
 #include "FakeHost.h"
 #include "HYPlugin.h"
+#include "PixelBlendReference.h"
+#include "TestImages.h"
 #include "platform/Memory.h"
 #include "platform/Testing.h"
 
@@ -337,4 +339,39 @@ TEST(RenderFrames, TheHostSlidersChangeNoPixel) {
         host.Call(kPlugTerminate);
     }
     EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+// The test host blends by the law users get: hyhost's Blit, rounded and
+// scaled, not a blend of its own.
+TEST(RenderFades, TheTestHostsBlitIsTheHostsBlendLaw) {
+    FakeHost host(nullptr);
+    const struct {
+        int16_t opacity;
+        Rect srcRect, dstRect;
+    } cases[] = {
+        {1, {0, 0, 20, 30}, {0, 0, 20, 30}},    // rounding shows at the smallest opacity
+        {127, {0, 0, 20, 30}, {0, 0, 20, 30}},  // and in the middle
+        {254, {2, 3, 18, 25}, {2, 3, 18, 25}},  // a part of the frame
+        {100, {0, 0, 10, 15}, {0, 0, 20, 30}},  // scaled up
+    };
+    for (const auto& c : cases) {
+        GWorldPtr source = NewTestImage(30, 20), got = NewTestImage(30, 20),
+                  expected = NewTestImage(30, 20);
+        FakeHost::PaintPattern(source, 3);
+        FakeHost::PaintPattern(got, 11);
+        FakeHost::PaintPattern(expected, 11);
+        EXPECT_EQ(host.params.procs.Blit(GetGWorldPixMap(source), GetGWorldPixMap(got), &c.srcRect,
+                                         &c.dstRect, c.opacity),
+                  kPluginOK);
+        BlendPixelsReference(GetGWorldPixMap(source), GetGWorldPixMap(expected), c.srcRect,
+                             c.dstRect, c.opacity);
+        for (int v = 0; v < 20; ++v)
+            for (int h = 0; h < 30; ++h)
+                ASSERT_EQ(PixelWordAt(got, h, v), PixelWordAt(expected, h, v))
+                    << "opacity " << c.opacity << " at " << h << "," << v;
+        EXPECT_EQ(host.blitOpacities.back(), c.opacity);
+        DisposeGWorld(source);
+        DisposeGWorld(got);
+        DisposeGWorld(expected);
+    }
 }

@@ -6,32 +6,61 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame_source.h"
+#include "frame_supplier.h"
+#include "host_session.h"
 #include "platform/CoreFoundation.h"
-#include "platform/Memory.h"
+
+namespace {
+
+// The fake host's clip: each frame painted at the size asked for.
+class PaintedClip : public FrameSource {
+public:
+    PaintedClip(int32_t frameCount, const std::function<void(GWorldPtr, int32_t)>& paint)
+        : paint_(paint) {
+        info_.name = "painted clip";
+        info_.frameCount = frameCount;
+    }
+    const ClipInfo& Info() const override { return info_; }
+    bool ReadFrame(int64_t n, GWorldPtr image, std::vector<float>& audio, std::string&) override {
+        paint_(image, int32_t(n));
+        audio.clear();
+        return true;
+    }
+
+private:
+    ClipInfo info_;
+    const std::function<void(GWorldPtr, int32_t)>& paint_;
+};
+
+}  // namespace
 
 FakeHost* FakeHost::current_ = nullptr;
 
 FakeHost::FakeHost(HYPluginEntryProc entry, int16_t width, int16_t height, int32_t frameCount)
-    : entry_(entry) {
+    : clip_(std::make_unique<PaintedClip>(frameCount, paintFrame)),
+      frames_(std::make_unique<FrameSupplier>(*clip_, nullptr)),
+      session_(std::make_unique<HostSession>(entry, frames_.get())),
+      params(session_->params),
+      info(session_->info),
+      info2(session_->info2),
+      info3(session_->info3),
+      filterInfo(session_->filterInfo),
+      paintFrame(&FakeHost::PaintPattern) {
     current_ = this;
+    session_->hooks = this;
+    // Every image handed out stays the plug-in's to look at (or dispose of,
+    // after release) until the host ends, as in the button call.
+    session_->forgetReleasedImages = true;
     const Rect bounds{0, 0, height, width};
     NewGWorld(&output, 32, &bounds, nullptr, nullptr, 0);
-    params.interfaceVersion = kHYPluginInterfaceVersion;
-    params.instance = reinterpret_cast<HYPluginInstance>(this);
-    params.procs = HYProcs{&newPtrClear,   &disposePtr,        &getFrame, &releaseFrame,
-                           &getFilterInfo, &releaseFilterInfo, &blit,     &mixAudio};
-    params.getInfo = &info;
-    params.getInfo2 = &info2;
-    params.getInfo3 = &info3;
     params.frameCount = frameCount;
     params.frameRect = bounds;
     params.frame = output;
-    paintFrame = &FakeHost::PaintPattern;
 }
 
 FakeHost::~FakeHost() {
-    for (auto& [cookie, image] : liveFrames_) DisposeGWorld(image);
-    for (GWorldPtr image : releasedFrames_) DisposeGWorld(image);
+    session_.reset();
     DisposeGWorld(output);
     if (current_ == this) current_ = nullptr;
 }
@@ -43,13 +72,10 @@ int32_t FakeHost::Call(HYPluginSelector selector) {
 
 int32_t FakeHost::CallWith(HYPluginParams* block) {
     current_ = this;
-    return entry_(0, block);
+    return session_->CallWith(block);
 }
 
-void FakeHost::ForgetFrame(GWorldPtr image) {
-    releasedFrames_.erase(std::remove(releasedFrames_.begin(), releasedFrames_.end(), image),
-                          releasedFrames_.end());
-}
+int FakeHost::LiveFrames() const { return int(session_->FramesHeld()); }
 
 void FakeHost::PaintPattern(GWorldPtr image, int32_t frame) {
     PixMapHandle pm = GetGWorldPixMap(image);
@@ -67,96 +93,51 @@ void FakeHost::PaintPattern(GWorldPtr image, int32_t frame) {
     }
 }
 
-FakeHost* FakeHost::from(HYPluginInstance instance) {
-    return instance ? reinterpret_cast<FakeHost*>(instance) : current_;
+bool FakeHost::AllowBlock(Size size) {
+    allocations.push_back(size);
+    return !failAllocations;
 }
 
-Ptr FakeHost::newPtrClear(Size size) {
-    FakeHost* host = current_;
-    if (host) host->allocations.push_back(size);
-    if (host && host->failAllocations) return nullptr;
-    Ptr block = NewPtrClear(size);
-    if (host) host->blocks.push_back(block);
-    return block;
+void FakeHost::BlockMade(Ptr block) { blocks.push_back(block); }
+
+void FakeHost::DisposeAsked(Ptr) { ++disposals; }
+
+std::optional<HYPluginResult> FakeHost::FrameAsked(int32_t frame, int16_t width, int16_t height,
+                                                   HYRefDVQuality quality) {
+    framesRequested.push_back(frame);
+    qualities.push_back(quality);
+    requestedSizes.push_back(Size(width) << 16 | Size(height));
+    if (getFrameResult != kPluginOK) return getFrameResult;
+    if (deliverNoImage) return kPluginOK;
+    return std::nullopt;
 }
 
-void FakeHost::disposePtr(Ptr p) {
-    if (current_) ++current_->disposals;
-    DisposePtr(p);
+void FakeHost::FrameGiven(GWorldPtr image) { framesDelivered.push_back(image); }
+
+HYPluginResult FakeHost::FrameReleased(HYPluginResult result) {
+    ++framesReleased;
+    return releaseFrameResult != kPluginOK ? releaseFrameResult : result;
 }
 
-HYPluginResult FakeHost::getFrame(HYPluginInstance instance, int32_t frameNumber,
-                                  GWorldPtr* outImage, int16_t width, int16_t height,
-                                  HYRefDVQuality quality, int16_t* outVolume,
-                                  HYFrameCookie* outCookie) {
-    FakeHost* host = from(instance);
-    host->framesRequested.push_back(frameNumber);
-    host->qualities.push_back(quality);
-    host->requestedSizes.push_back(Size(width) << 16 | Size(height));
-    if (outVolume) *outVolume = 256;
-    if (host->getFrameResult != kPluginOK) return host->getFrameResult;
-    if (host->deliverNoImage) return kPluginOK;
-    const Rect bounds{0, 0, height, width};
-    GWorldPtr image = nullptr;
-    if (NewGWorld(&image, 32, &bounds, nullptr, nullptr, 0) != noErr) return kPluginOutOfMemory;
-    host->paintFrame(image, frameNumber);
-    auto cookie = reinterpret_cast<HYFrameCookie>(host->nextCookie_++);
-    host->liveFrames_[cookie] = image;
-    host->framesDelivered.push_back(image);
-    *outImage = image;
-    *outCookie = cookie;
-    return kPluginOK;
+std::optional<HYPluginResult> FakeHost::FilterInfoAsked() {
+    if (!giveFilterInfo || filterInfoResult != kPluginOK) return filterInfoResult;
+    return std::nullopt;
 }
 
-HYPluginResult FakeHost::releaseFrame(HYPluginInstance instance, HYFrameCookie cookie) {
-    FakeHost* host = from(instance);
-    ++host->framesReleased;
-    auto it = host->liveFrames_.find(cookie);
-    if (it != host->liveFrames_.end()) {
-        // Kept until the end: the plug-in may dispose of it after release.
-        host->releasedFrames_.push_back(it->second);
-        host->liveFrames_.erase(it);
-    }
-    return host->releaseFrameResult;
+void FakeHost::FilterInfoGiven() { ++filterInfosGiven; }
+
+void FakeHost::FilterInfoReleased() { ++filterInfosReleased; }
+
+std::optional<HYPluginResult> FakeHost::BlitAsked(int16_t opacity) {
+    blitOpacities.push_back(opacity);
+    if (blitResult != kPluginOK) return blitResult;
+    return std::nullopt;
 }
 
-HYPluginResult FakeHost::getFilterInfo(HYPluginInstance instance, HYPluginFilterInfo** outInfo) {
-    FakeHost* host = from(instance);
-    if (host->giveFilterInfo) {
-        *outInfo = &host->filterInfo;
-        ++host->filterInfosGiven;
-    }
-    return host->filterInfoResult;
-}
-
-void FakeHost::releaseFilterInfo(HYPluginInstance instance, HYPluginFilterInfo*) {
-    ++from(instance)->filterInfosReleased;
-}
-
-HYPluginResult FakeHost::blit(PixMapHandle source, PixMapHandle destination, const Rect* srcRect,
-                              const Rect* dstRect, int16_t opacity) {
-    FakeHost* host = current_;
-    host->blitOpacities.push_back(opacity);
-    if (host->blitResult != kPluginOK) return host->blitResult;
-    // Plain linear blend, same size only: enough to see it happen.
-    if (srcRect->right - srcRect->left != dstRect->right - dstRect->left ||
-        srcRect->bottom - srcRect->top != dstRect->bottom - dstRect->top)
-        return kPluginOK;
-    for (int v = 0; v < srcRect->bottom - srcRect->top; ++v) {
-        auto* s = reinterpret_cast<uint8_t*>(GetPixBaseAddr(source)) +
-                  (v + srcRect->top) * GetPixRowBytes(source) + srcRect->left * 4;
-        auto* d = reinterpret_cast<uint8_t*>(GetPixBaseAddr(destination)) +
-                  (v + dstRect->top) * GetPixRowBytes(destination) + dstRect->left * 4;
-        for (int i = 0; i < (srcRect->right - srcRect->left) * 4; ++i)
-            d[i] = uint8_t((s[i] * opacity + d[i] * (255 - opacity)) / 255);
-    }
-    return kPluginOK;
-}
-
-HYPluginResult FakeHost::mixAudio(HYPluginInstance instance, HYFrameCookie, int32_t level) {
-    FakeHost* host = from(instance);
-    host->mixLevels.push_back(level);
-    return host->mixResult;
+std::optional<HYPluginResult> FakeHost::MixAsked(int32_t level) {
+    mixLevels.push_back(level);
+    if (mixResult != kPluginOK) return mixResult;
+    return std::nullopt;
 }
 
 HYPluginEntryProc LoadBuiltBundleEntry(std::string* why) {

@@ -1,22 +1,28 @@
-// FakeHost.h - a test host: implements the host callbacks, records what the
-// plug-in asked for, and can be told to fail any of them.
+// FakeHost.h - a test host: hyhost's host session with a clip painted in a
+// pattern, recording what the plug-in asked for through the session's
+// hooks, and able to make any callback fail.
 #ifndef ZOR_FAKEHOST_H
 #define ZOR_FAKEHOST_H
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HYPlugin.h"
 #include "platform/QuickDraw.h"
+#include "session_hooks.h"
 
-class FakeHost {
+class FrameSource;
+class FrameSupplier;
+class HostSession;
+
+class FakeHost : private SessionHooks {
 public:
     // width x height output frame; clip of frameCount frames.
     FakeHost(HYPluginEntryProc entry, int16_t width = 64, int16_t height = 48,
              int32_t frameCount = 10);
-    ~FakeHost();
+    ~FakeHost() override;
     FakeHost(const FakeHost&) = delete;
     FakeHost& operator=(const FakeHost&) = delete;
 
@@ -24,10 +30,20 @@ public:
     int32_t Call(HYPluginSelector selector);
     int32_t CallWith(HYPluginParams* block);
 
-    HYPluginParams params{};
-    HYPluginGetInfo info{};
-    HY2PluginGetInfo info2{};
-    HY3PluginGetInfo info3{};
+    HostSession& Session() { return *session_; }
+
+private:
+    // The clip, the frames and the session come before the members that
+    // refer into the session.
+    std::unique_ptr<FrameSource> clip_;
+    std::unique_ptr<FrameSupplier> frames_;
+    std::unique_ptr<HostSession> session_;
+
+public:
+    HYPluginParams& params;
+    HYPluginGetInfo& info;
+    HY2PluginGetInfo& info2;
+    HY3PluginGetInfo& info3;
     GWorldPtr output = nullptr;
 
     // What the plug-in did.
@@ -44,7 +60,7 @@ public:
     int filterInfosGiven = 0, filterInfosReleased = 0;
 
     // How the host answers.
-    HYPluginFilterInfo filterInfo{{0.5f, 0.5f, 0.5f}, 0, 0};
+    HYPluginFilterInfo& filterInfo;
     bool giveFilterInfo = true;
     bool failAllocations = false;
     bool deliverNoImage = false;  // GetFrame answers OK but gives no image
@@ -54,29 +70,26 @@ public:
     // frame and per pixel.
     std::function<void(GWorldPtr image, int32_t frame)> paintFrame;
 
-    int LiveFrames() const { return int(liveFrames_.size()); }
-    // Frame images the plug-in disposed of itself, as it may after release.
-    void ForgetFrame(GWorldPtr image);
+    // Frames handed out and not yet released.
+    int LiveFrames() const;
 
     static void PaintPattern(GWorldPtr image, int32_t frame);
     static FakeHost* Current() { return current_; }
 
 private:
-    static Ptr newPtrClear(Size);
-    static void disposePtr(Ptr);
-    static HYPluginResult getFrame(HYPluginInstance, int32_t, GWorldPtr*, int16_t, int16_t,
-                                   HYRefDVQuality, int16_t*, HYFrameCookie*);
-    static HYPluginResult releaseFrame(HYPluginInstance, HYFrameCookie);
-    static HYPluginResult getFilterInfo(HYPluginInstance, HYPluginFilterInfo**);
-    static void releaseFilterInfo(HYPluginInstance, HYPluginFilterInfo*);
-    static HYPluginResult blit(PixMapHandle, PixMapHandle, const Rect*, const Rect*, int16_t);
-    static HYPluginResult mixAudio(HYPluginInstance, HYFrameCookie, int32_t);
-    static FakeHost* from(HYPluginInstance instance);
+    bool AllowBlock(Size size) override;
+    void BlockMade(Ptr block) override;
+    void DisposeAsked(Ptr block) override;
+    std::optional<HYPluginResult> FrameAsked(int32_t frame, int16_t width, int16_t height,
+                                             HYRefDVQuality quality) override;
+    void FrameGiven(GWorldPtr image) override;
+    HYPluginResult FrameReleased(HYPluginResult result) override;
+    std::optional<HYPluginResult> FilterInfoAsked() override;
+    void FilterInfoGiven() override;
+    void FilterInfoReleased() override;
+    std::optional<HYPluginResult> BlitAsked(int16_t opacity) override;
+    std::optional<HYPluginResult> MixAsked(int32_t level) override;
 
-    HYPluginEntryProc entry_;
-    std::map<HYFrameCookie, GWorldPtr> liveFrames_;
-    std::vector<GWorldPtr> releasedFrames_;  // disposed of at the end
-    intptr_t nextCookie_ = 1;
     static FakeHost* current_;
 };
 
