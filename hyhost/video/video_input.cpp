@@ -342,7 +342,7 @@ private:
 
     // Touches only the converter (and its turn), so it may run beside the next read.
     bool convert(const AVFrame* picture, GWorldPtr image, std::string& error) {
-        FrameHandle target(WrapImage(image));
+        const FrameHandle target = WrapImage(image);
         const bool ok = target && turned_.Convert(picture, target.get(), converter_);
         if (!ok) error = "cannot convert the pictures of " + info_.name;
         return ok;
