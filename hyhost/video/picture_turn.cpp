@@ -22,47 +22,49 @@ double clockwiseDegrees(const int32_t* matrix) {
     return theta;
 }
 
-// Where an upright picture's samples come from, one plane at a time.
-struct PlaneMap {
-    int outWidth, outHeight;  // in samples
-    int inWidth, inHeight;
-    int transpose;  // FFmpeg's direction, or -1
-    bool hflip, vflip;
-
-    // The stored sample that upright sample (x, y) shows.
-    void Source(int x, int y, int& column, int& row) const {
-        if (hflip) x = outWidth - 1 - x;
-        if (vflip) y = outHeight - 1 - y;
-        if (transpose < 0) {
-            column = x;
-            row = y;
-            return;
-        }
-        row = (transpose & 1) ? inHeight - 1 - x : x;
-        column = (transpose & 2) ? inWidth - 1 - y : y;
-    }
+// Where an upright plane's samples come from: sample (x, y) is stored at
+// origin + x * across + y * down, whichever the turn (a transpose makes
+// the stored picture's columns the upright one's rows).
+struct PlaneWalk {
+    const uint8_t* origin;
+    ptrdiff_t across, down;
 };
 
-// Tiles keep a transpose's reads of a column within the cache.
+PlaneWalk walkOf(const PictureTurn& turn, const uint8_t* in, int stride, int step, int inWidth,
+                 int inHeight) {
+    const ptrdiff_t row = stride, sample = step;
+    const int t = int(turn.transpose);
+    if (t < 0) {
+        // Across a stored row, down the rows; a flip walks them backwards.
+        const ptrdiff_t x0 = turn.hflip ? inWidth - 1 : 0, y0 = turn.vflip ? inHeight - 1 : 0;
+        return {in + y0 * row + x0 * sample, turn.hflip ? -sample : sample,
+                turn.vflip ? -row : row};
+    }
+    // Across the upright picture is down the stored one, backwards where
+    // FFmpeg's direction reads the rows from the bottom, or the upright
+    // picture is flipped after (the two undo each other).
+    const bool rowsBack = ((t & 1) != 0) != turn.hflip;
+    const bool columnsBack = ((t & 2) != 0) != turn.vflip;
+    const ptrdiff_t y0 = rowsBack ? inHeight - 1 : 0, x0 = columnsBack ? inWidth - 1 : 0;
+    return {in + y0 * row + x0 * sample, rowsBack ? -row : row, columnsBack ? -sample : sample};
+}
+
+// Tiles keep a transpose's reads down the stored rows within the cache.
 constexpr int kTile = 32;
 
 template <int kStep>
-void turnPlane(const PlaneMap& m, int step, const uint8_t* src, int srcStride, uint8_t* dst,
+void turnPlane(const PlaneWalk& w, int step, int outWidth, int outHeight, uint8_t* dst,
                int dstStride) {
     const int bytes = kStep ? kStep : step;
-    for (int ty = 0; ty < m.outHeight; ty += kTile) {
-        for (int tx = 0; tx < m.outWidth; tx += kTile) {
-            const int yEnd = std::min(ty + kTile, m.outHeight);
-            const int xEnd = std::min(tx + kTile, m.outWidth);
+    for (int ty = 0; ty < outHeight; ty += kTile) {
+        const int yEnd = std::min(ty + kTile, outHeight);
+        for (int tx = 0; tx < outWidth; tx += kTile) {
+            const int xEnd = std::min(tx + kTile, outWidth);
             for (int y = ty; y < yEnd; ++y) {
                 uint8_t* out = dst + ptrdiff_t(y) * dstStride;
-                for (int x = tx; x < xEnd; ++x) {
-                    int column, row;
-                    m.Source(x, y, column, row);
-                    std::memcpy(out + ptrdiff_t(x) * bytes,
-                                src + ptrdiff_t(row) * srcStride + ptrdiff_t(column) * bytes,
-                                size_t(bytes));
-                }
+                const uint8_t* in = w.origin + y * w.down;
+                for (int x = tx; x < xEnd; ++x)
+                    std::memcpy(out + ptrdiff_t(x) * bytes, in + x * w.across, size_t(bytes));
             }
         }
     }
@@ -101,20 +103,17 @@ void TurnPicture(const PictureTurn& turn, const AVFrame* src, AVFrame* dst) {
     av_image_fill_max_pixsteps(steps, nullptr, d);
     for (int p = 0; p < 4 && src->data[p] && dst->data[p]; ++p) {
         const int sub = p == 1 || p == 2 ? d->log2_chroma_w : 0;
-        const PlaneMap m{AV_CEIL_RSHIFT(dst->width, sub),
-                         AV_CEIL_RSHIFT(dst->height, sub),
-                         AV_CEIL_RSHIFT(src->width, sub),
-                         AV_CEIL_RSHIFT(src->height, sub),
-                         int(turn.transpose),
-                         turn.hflip,
-                         turn.vflip};
-        const uint8_t* in = src->data[p];
+        const PlaneWalk w =
+            walkOf(turn, src->data[p], src->linesize[p], steps[p], AV_CEIL_RSHIFT(src->width, sub),
+                   AV_CEIL_RSHIFT(src->height, sub));
+        const int width = AV_CEIL_RSHIFT(dst->width, sub),
+                  height = AV_CEIL_RSHIFT(dst->height, sub);
         uint8_t* out = dst->data[p];
         switch (steps[p]) {
-            case 1: turnPlane<1>(m, 1, in, src->linesize[p], out, dst->linesize[p]); break;
-            case 2: turnPlane<2>(m, 2, in, src->linesize[p], out, dst->linesize[p]); break;
-            case 4: turnPlane<4>(m, 4, in, src->linesize[p], out, dst->linesize[p]); break;
-            default: turnPlane<0>(m, steps[p], in, src->linesize[p], out, dst->linesize[p]);
+            case 1: turnPlane<1>(w, 1, width, height, out, dst->linesize[p]); break;
+            case 2: turnPlane<2>(w, 2, width, height, out, dst->linesize[p]); break;
+            case 4: turnPlane<4>(w, 4, width, height, out, dst->linesize[p]); break;
+            default: turnPlane<0>(w, steps[p], width, height, out, dst->linesize[p]);
         }
     }
 }
