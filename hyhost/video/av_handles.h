@@ -9,12 +9,28 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 struct AVFreeFormat {
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+// An output's context (made by avformat_alloc_output_context2, never opened
+// for input).
+struct AVFreeOutputFormat {
+    void operator()(AVFormatContext* f) const { avformat_free_context(f); }
+};
+// A context made by avio_alloc_context, with the buffer it was given.
+struct AVFreeIO {
+    void operator()(AVIOContext* io) const {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct AVFreeAudioFifo {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
 struct AVFreeCodec {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -36,6 +52,9 @@ struct AVFreeSwr {
 };
 
 using FormatHandle = std::unique_ptr<AVFormatContext, AVFreeFormat>;
+using OutputFormatHandle = std::unique_ptr<AVFormatContext, AVFreeOutputFormat>;
+using IOHandle = std::unique_ptr<AVIOContext, AVFreeIO>;
+using AudioFifoHandle = std::unique_ptr<AVAudioFifo, AVFreeAudioFifo>;
 using CodecHandle = std::unique_ptr<AVCodecContext, AVFreeCodec>;
 using FrameHandle = std::unique_ptr<AVFrame, AVFreeFrame>;
 using PacketHandle = std::unique_ptr<AVPacket, AVFreePacket>;

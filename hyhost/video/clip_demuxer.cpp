@@ -37,6 +37,13 @@ bool ClipDemuxer::Open(const std::string& path, std::string& error) {
     return true;
 }
 
+const int32_t* ClipDemuxer::DisplayMatrix() const {
+    size_t size = 0;
+    const uint8_t* data =
+        av_stream_get_side_data(format_->streams[videoIndex_], AV_PKT_DATA_DISPLAYMATRIX, &size);
+    return data && size >= 9 * sizeof(int32_t) ? reinterpret_cast<const int32_t*>(data) : nullptr;
+}
+
 AVRational ClipDemuxer::Rate() const {
     AVStream* vs = format_->streams[videoIndex_];
     AVRational rate = av_guess_frame_rate(format_.get(), vs, nullptr);

@@ -43,6 +43,8 @@ public:
         return soundIndex_ >= 0 ? format_->streams[soundIndex_] : nullptr;
     }
     void LeaveOutSound() { soundIndex_ = -1; }
+    // The video stream's display matrix (nine numbers), or null without one.
+    const int32_t* DisplayMatrix() const;
     // The rate FFmpeg's tools would give the clip.
     AVRational Rate() const;
     // Whether the clip says how many frames it has and they are evenly timed.

@@ -91,14 +91,14 @@ void bgraToARGB(AVFrame* frame, int top, int bottom) {
     for (int y = top; y < bottom; ++y)
         turnRound(frame->data[0] + ptrdiff_t(y) * frame->linesize[0], size_t(frame->width));
 }
-// A picture of the format and size with its planes allocated; nil when out of memory.
-AVFrame* newPicture(int format, int width, int height) {
-    AVFrame* f = av_frame_alloc();
+// A picture of the format and size with its planes allocated; null when out of memory.
+FrameHandle newPicture(int format, int width, int height) {
+    FrameHandle f = NewFrame();
     if (!f) return nullptr;
     f->format = format;
     f->width = width;
     f->height = height;
-    if (av_frame_get_buffer(f, 0) < 0) av_frame_free(&f);
+    if (av_frame_get_buffer(f.get(), 0) < 0) f.reset();
     return f;
 }
 
@@ -143,11 +143,6 @@ bool UsePortablePictureSwapForTests(bool portable) {
     return portable || fastestTurnRound() != turnRoundPortable;
 }
 
-PictureConverter::~PictureConverter() {
-    sws_freeContext(context_);
-    for (SwsContext* c : unitContexts_) sws_freeContext(c);
-}
-
 bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int dstFormat,
                                int dstWidth, int dstHeight) {
     turnRound_ = purpose_ == For::Plugin && viaBGRA(srcFormat, dstFormat);
@@ -156,30 +151,28 @@ bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int d
     bool same = context_ != nullptr;
     for (int i = 0; i < 6; ++i) same = same && key[i] == key_[i];
     if (same) return true;
-    for (SwsContext* c : unitContexts_) sws_freeContext(c);
     unitContexts_.clear();
-    sws_freeContext(context_);
-    context_ = sws_alloc_context();
+    context_.reset(sws_alloc_context());
     if (!context_) return false;
+    SwsContext* context = context_.get();
     const bool scaled = srcWidth != dstWidth || srcHeight != dstHeight;
     const unsigned cores = std::thread::hardware_concurrency();
-    av_opt_set_int(context_, "srcw", srcWidth, 0);
-    av_opt_set_int(context_, "srch", srcHeight, 0);
-    av_opt_set_int(context_, "src_format", srcFormat, 0);
-    av_opt_set_int(context_, "dstw", dstWidth, 0);
-    av_opt_set_int(context_, "dsth", dstHeight, 0);
-    av_opt_set_int(context_, "dst_format", made, 0);
+    av_opt_set_int(context, "srcw", srcWidth, 0);
+    av_opt_set_int(context, "srch", srcHeight, 0);
+    av_opt_set_int(context, "src_format", srcFormat, 0);
+    av_opt_set_int(context, "dstw", dstWidth, 0);
+    av_opt_set_int(context, "dsth", dstHeight, 0);
+    av_opt_set_int(context, "dst_format", made, 0);
     const bool bicubic = scaled || purpose_ == For::Encoder;
-    av_opt_set_int(context_, "sws_flags", bicubic ? SWS_BICUBIC : SWS_BILINEAR, 0);
+    av_opt_set_int(context, "sws_flags", bicubic ? SWS_BICUBIC : SWS_BILINEAR, 0);
     // A picture turned round at its own size is converted in bands on
     // one thread (it is fast, and banding needs the whole context);
     // the rest is shared out over slice threads.
     banded_ = turnRound_ && !scaled;
     const int threads = banded_ ? 1 : cores > 8 ? 8 : cores ? int(cores) : 1;
-    av_opt_set_int(context_, "threads", threads, 0);
-    if (sws_init_context(context_, nullptr, nullptr) < 0) {
-        sws_freeContext(context_);
-        context_ = nullptr;
+    av_opt_set_int(context, "threads", threads, 0);
+    if (sws_init_context(context, nullptr, nullptr) < 0) {
+        context_.reset();
         return false;
     }
     for (int i = 0; i < 6; ++i) key_[i] = key[i];
@@ -203,12 +196,12 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
                    });
         return true;
     }
-    if (!turnRound_) return sws_scale_frame(context_, dst, src) >= 0;
+    if (!turnRound_) return sws_scale_frame(context_.get(), dst, src) >= 0;
     // The plain path converts the whole picture, then turns it round.
     if (banded_ && FastConversionPaths())
         return unitContexts_.empty() ? convertInBands(src, dst) : convertUnits(src, dst);
     dst->format = AV_PIX_FMT_BGRA;
-    const bool ok = sws_scale_frame(context_, dst, src) >= 0;
+    const bool ok = sws_scale_frame(context_.get(), dst, src) >= 0;
     dst->format = AV_PIX_FMT_ARGB;
     if (ok) bgraToARGB(dst, 0, dst->height);
     return ok;
@@ -218,7 +211,7 @@ bool PictureConverter::Convert(const AVFrame* src, AVFrame* dst) {
 // cache: the whole picture is written once rather than written, read back
 // and written again.
 bool PictureConverter::convertInBands(const AVFrame* src, AVFrame* dst) {
-    return convertUnit(context_, 0, src->height, src, dst);
+    return convertUnit(context_.get(), 0, src->height, src, dst);
 }
 
 // Rows [top, bottom) of the picture as a picture of their own, through a
@@ -252,7 +245,7 @@ bool PictureConverter::convertUnits(const AVFrame* src, AVFrame* dst) {
     const size_t bytes = size_t(dst->linesize[0]) * size_t(dst->height);
     bands_.Run(0, int(unitContexts_.size()), bytes, [&](int first, int last) {
         for (int u = first; u < last; ++u)
-            if (!convertUnit(unitContexts_[size_t(u)], unitTops_[size_t(u)],
+            if (!convertUnit(unitContexts_[size_t(u)].get(), unitTops_[size_t(u)],
                              unitTops_[size_t(u) + 1], src, dst))
                 ok = false;
     });
@@ -273,61 +266,56 @@ void PictureConverter::setUpUnits(int format, int width, int height) {
     std::vector<int> tops;
     for (int u = 0; u < kUnits; ++u) tops.push_back(height * u / kUnits / step * step);
     tops.push_back(height);
-    std::vector<SwsContext*> contexts;
+    std::vector<SwsHandle> contexts;
     for (int u = 0; u < kUnits; ++u) {
-        SwsContext* c = sws_alloc_context();
+        SwsHandle c(sws_alloc_context());
         if (c) {
-            av_opt_copy(c, context_);
-            av_opt_set_int(c, "srch", tops[size_t(u) + 1] - tops[size_t(u)], 0);
-            av_opt_set_int(c, "dsth", tops[size_t(u) + 1] - tops[size_t(u)], 0);
-            if (sws_init_context(c, nullptr, nullptr) < 0) {
-                sws_freeContext(c);
-                c = nullptr;
-            }
+            av_opt_copy(c.get(), context_.get());
+            av_opt_set_int(c.get(), "srch", tops[size_t(u) + 1] - tops[size_t(u)], 0);
+            av_opt_set_int(c.get(), "dsth", tops[size_t(u) + 1] - tops[size_t(u)], 0);
+            if (sws_init_context(c.get(), nullptr, nullptr) < 0) c.reset();
         }
         if (!c) break;
-        contexts.push_back(c);
+        contexts.push_back(std::move(c));
     }
     // The noise picture, through the whole context and through the units.
-    AVFrame* frames[3] = {newPicture(format, width, height),
-                          newPicture(AV_PIX_FMT_ARGB, width, height),
-                          newPicture(AV_PIX_FMT_ARGB, width, height)};
+    const FrameHandle frames[3] = {newPicture(format, width, height),
+                                   newPicture(AV_PIX_FMT_ARGB, width, height),
+                                   newPicture(AV_PIX_FMT_ARGB, width, height)};
     bool agree = contexts.size() == size_t(kUnits) && frames[0] && frames[1] && frames[2];
     if (agree) {
-        FillWithNoise(frames[0]);
+        FillWithNoise(frames[0].get());
         unitContexts_.swap(contexts);
         unitTops_ = tops;
-        agree = convertInBands(frames[0], frames[1]) && convertUnits(frames[0], frames[2]) &&
-                samePlane(frames[1], frames[2], 0, width * 4, height);
+        agree = convertInBands(frames[0].get(), frames[1].get()) &&
+                convertUnits(frames[0].get(), frames[2].get()) &&
+                samePlane(frames[1].get(), frames[2].get(), 0, width * 4, height);
         if (!agree) unitContexts_.swap(contexts);
     }
-    for (AVFrame*& f : frames) av_frame_free(&f);
-    for (SwsContext* c : contexts) sws_freeContext(c);
 }
 
 // Yuv420FromARGB follows libswscale's arithmetic as it runs on x86; a
 // picture of noise through both, at the size about to be converted, shows
 // whether this machine's libswscale does the same.
 bool PictureConverter::ownYuv420Agrees(int width, int height) {
-    AVFrame* frames[3] = {newPicture(AV_PIX_FMT_ARGB, width, height),
-                          newPicture(AV_PIX_FMT_YUV420P, width, height),
-                          newPicture(AV_PIX_FMT_YUV420P, width, height)};
+    const FrameHandle frames[3] = {newPicture(AV_PIX_FMT_ARGB, width, height),
+                                   newPicture(AV_PIX_FMT_YUV420P, width, height),
+                                   newPicture(AV_PIX_FMT_YUV420P, width, height)};
     bool agree = frames[0] && frames[1] && frames[2];
     if (agree) {
-        FillWithNoise(frames[0]);
-        agree = sws_scale_frame(context_, frames[1], frames[0]) >= 0;
+        FillWithNoise(frames[0].get());
+        agree = sws_scale_frame(context_.get(), frames[1].get(), frames[0].get()) >= 0;
         yuv420_.Convert(frames[0]->data[0], frames[0]->linesize[0], frames[2]->data,
                         frames[2]->linesize);
         for (int p = 0; agree && p < 3; ++p)
-            agree =
-                samePlane(frames[1], frames[2], p, p ? width / 2 : width, p ? height / 2 : height);
+            agree = samePlane(frames[1].get(), frames[2].get(), p, p ? width / 2 : width,
+                              p ? height / 2 : height);
     }
-    for (AVFrame*& f : frames) av_frame_free(&f);
     return agree;
 }
 
-AVFrame* WrapImage(GWorldPtr image) {
-    AVFrame* frame = av_frame_alloc();
+FrameHandle WrapImage(GWorldPtr image) {
+    FrameHandle frame = NewFrame();
     if (!frame) return nullptr;
     PixMapHandle pm = GetGWorldPixMap(image);
     Rect b;
@@ -339,6 +327,6 @@ AVFrame* WrapImage(GWorldPtr image) {
     frame->linesize[0] = GetPixRowBytes(pm);
     frame->buf[0] = av_buffer_create(
         frame->data[0], size_t(frame->linesize[0]) * size_t(frame->height), keepPixels, nullptr, 0);
-    if (!frame->buf[0]) av_frame_free(&frame);
+    if (!frame->buf[0]) frame.reset();
     return frame;
 }

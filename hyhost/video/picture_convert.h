@@ -6,13 +6,9 @@
 #ifndef HYHOST_PICTURE_CONVERT_H
 #define HYHOST_PICTURE_CONVERT_H
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
-}
-
 #include <vector>
 
+#include "av_handles.h"
 #include "platform/QuickDraw.h"
 #include "row_bands.h"
 #include "yuv420_from_argb.h"
@@ -31,7 +27,6 @@ public:
     explicit PictureConverter(For purpose = For::Plugin)
         : purpose_(purpose),
           bands_(purpose == For::Plugin ? "hyhost-inbands" : "hyhost-outbands") {}
-    ~PictureConverter();
     PictureConverter(const PictureConverter&) = delete;
     PictureConverter& operator=(const PictureConverter&) = delete;
 
@@ -65,17 +60,17 @@ private:
     // A picture at its own size in a few units of rows, each on a context of
     // its own so that they can be converted at once, where that gives the
     // whole picture's bytes.
-    std::vector<SwsContext*> unitContexts_;
+    std::vector<SwsHandle> unitContexts_;
     std::vector<int> unitTops_;  // one more than the contexts: the last is the height
     bool ownYuv420_ = false;
     Yuv420FromARGB yuv420_;
-    SwsContext* context_ = nullptr;
+    SwsHandle context_;
     int key_[6] = {};
 };
 
 // An AVFrame over an image's pixels (format ARGB: bytes alpha, red, green,
-// blue), sharing them; the image must outlive the frame. nil when out of memory.
-AVFrame* WrapImage(GWorldPtr image);
+// blue), sharing them; the image must outlive the frame. Null when out of memory.
+FrameHandle WrapImage(GWorldPtr image);
 
 // For tests: turns the plug-in's pictures round with the portable code
 // (true) or the fastest the processor has (false); false when the processor

@@ -23,6 +23,7 @@
 #include "image_sequence.h"
 #include "input_access.h"
 #include "picture_convert.h"
+#include "picture_turn.h"
 #include "sound_queue.h"
 #include "video_decoder.h"
 
@@ -68,7 +69,8 @@ public:
     void PrepareFinishing(int width, int height) override {
         const AVCodecContext* c = decoder_.Context();
         if (c && c->pix_fmt != AV_PIX_FMT_NONE)
-            converter_.Prepare(c->pix_fmt, c->width, c->height, AV_PIX_FMT_ARGB, width, height);
+            turned_.Prepare(converter_, c->pix_fmt, c->width, c->height, AV_PIX_FMT_ARGB, width,
+                            height);
     }
 
     bool ReadFrameBehind(int64_t n, GWorldPtr image, std::vector<float>& audio, std::string& error,
@@ -114,8 +116,11 @@ private:
             }
         }
         info_.frameRate = Rational{timeline_.rate.num, timeline_.rate.den};
+        // The clip is shown upright, at the size it has that way up.
+        turned_ = TurnedConversion(TurnOfDisplayMatrix(demuxer_.DisplayMatrix()));
         info_.width = decoder_.Context()->width;
         info_.height = decoder_.Context()->height;
+        if (turned_.Turn().SwapsSize()) std::swap(info_.width, info_.height);
         info_.hasAudio = sound_ != nullptr;
         if (!checkSize(error)) return false;
         // An evenly timed clip says how many frames it has; any other is
@@ -335,10 +340,10 @@ private:
         return false;
     }
 
-    // Touches only the converter, so it may run beside the next read.
+    // Touches only the converter (and its turn), so it may run beside the next read.
     bool convert(const AVFrame* picture, GWorldPtr image, std::string& error) {
-        FrameHandle target(WrapImage(image));
-        const bool ok = target && converter_.Convert(picture, target.get());
+        const FrameHandle target = WrapImage(image);
+        const bool ok = target && turned_.Convert(picture, target.get(), converter_);
         if (!ok) error = "cannot convert the pictures of " + info_.name;
         return ok;
     }
@@ -361,6 +366,7 @@ private:
     VideoDecoder decoder_;
     std::unique_ptr<SoundQueue> sound_;
     PictureConverter converter_;
+    TurnedConversion turned_{PictureTurn{}};  // upright pictures from clips stored on their side
     std::unique_ptr<ImageSequence> sequence_;
     int64_t nextFile_ = 0;
     int64_t joins_ = 0;  // where the clip's clock starts again, found when it was measured
