@@ -1,5 +1,6 @@
 // file_lay_ahead.cpp - fallocate, a piece at a time.
 #include "file_lay_ahead.h"
+#include "video_testing.h"
 
 #include <fcntl.h>
 

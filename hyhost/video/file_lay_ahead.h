@@ -40,8 +40,4 @@ private:
     bool done_ = false;
 };
 
-// For tests: the first write waits until the whole size is laid out, so that
-// a test sees a file laid out to the end.
-void LayAheadWholeForTests(bool whole);
-
 #endif

@@ -1,6 +1,7 @@
 // picture_convert.cpp - libswscale with slice threads, and the encoder's
 // 4:2:0 pictures made by Yuv420FromARGB where it agrees with libswscale.
 #include "picture_convert.h"
+#include "video_testing.h"
 
 #include "conversion_path.h"
 

@@ -72,11 +72,4 @@ private:
 // blue), sharing them; the image must outlive the frame. Null when out of memory.
 FrameHandle WrapImage(GWorldPtr image);
 
-// For tests: turns the plug-in's pictures round with the portable code
-// (true) or the fastest the processor has (false); false when the processor
-// has nothing faster.
-bool UsePortablePictureSwapForTests(bool portable);
-// For tests: whether converters set up from now on may use Yuv420FromARGB.
-void AllowOwnYuv420ForTests(bool allowed);
-
 #endif

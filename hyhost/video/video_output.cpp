@@ -3,6 +3,7 @@
 // (encoder_setup, stream_encoder, sound_encoder) and the pictures'
 // conversion; and which writer an output name gets.
 #include "video_output.h"
+#include "video_testing.h"
 
 #include <unistd.h>
 

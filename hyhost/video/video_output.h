@@ -56,8 +56,6 @@ std::unique_ptr<VideoOutput> OpenVideoOutput(const OutputSettings& settings, std
 // is a multiple of 128: 1920x1080, 1280x720, 3840x2160). The file is the
 // same either way.
 bool RawPicturesGoStraightToMuxer(int width, int height);
-// For tests: false sends raw video through the rawvideo encoder at every size.
-void SetRawPicturesStraightToMuxer(bool straight);
 
 // For the writers: false with a message when the target's folder is missing
 // or not writable.

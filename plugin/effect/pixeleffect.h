@@ -35,8 +35,9 @@ const char* EffectPathName(EffectPath thePath);
 // Whether this build and this processor can run the path.
 Boolean EffectPathSupported(EffectPath thePath);
 EffectPath CurrentEffectPath();
-// For tests and benchmarks: runs the effect on thePath from now on; false
-// (and nothing changes) when the processor cannot run it.
+// Runs the effect on thePath from now on (the benchmarks and the tests
+// compare the paths; ZOR_EFFECT_PATH does the same from outside); false (and
+// nothing changes) when the processor cannot run it.
 Boolean UseEffectPath(EffectPath thePath);
 
 // The rule for one channel byte with a factor: b -> C = 65535 - 256 b ->

@@ -11,6 +11,7 @@
 
 #include "conversion_path.h"
 #include "picture_convert.h"
+#include "video_testing.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -18,6 +18,7 @@
 #include "file_lay_ahead.h"
 #include "frame_source.h"
 #include "video_output.h"
+#include "video_testing.h"
 
 namespace fs = std::filesystem;
 
