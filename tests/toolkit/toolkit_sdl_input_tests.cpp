@@ -8,10 +8,6 @@
 #include <vector>
 
 #include "ToolkitImpl.h"
-#include "platform/Sanitizers.h"
-#if ZOR_ADDRESS_SANITIZER
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "toolkit_fixture.h"
 
@@ -65,16 +61,8 @@ struct QueuedKeys {
 };
 
 TEST(ToolkitWindowBackend, APressTakesTheKeysQueuedBeforeItNotSDLsLatestState) {
-#if ZOR_ADDRESS_SANITIZER
-    // The video drivers SDL loads keep caches until the process ends.
-    __lsan_disable();
-#endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ToolkitBackendOptions o;
-    o.ui = "window";
-    o.scriptText = "# steps of no one\n";
-    std::string error;
-    ASSERT_TRUE(StartToolkitBackend(o, &error)) << error;
+    OffscreenWindowBackend backend;
+    ASSERT_TRUE(backend.started) << backend.error;
     WindowRef w = WindowFromLayout(R"(<nib><window name="w" bounds="0 0 80 60"/></nib>)");
     ShowWindow(w);
     const uint32_t id = shownWindowID();
@@ -120,11 +108,6 @@ TEST(ToolkitWindowBackend, APressTakesTheKeysQueuedBeforeItNotSDLsLatestState) {
         EXPECT_EQ(press.where.v, 10);
     }
     DisposeWindow(w);
-    StopToolkitBackend();
-    unsetenv("SDL_VIDEODRIVER");
-#if ZOR_ADDRESS_SANITIZER
-    __lsan_enable();
-#endif
 }
 
 }  // namespace
