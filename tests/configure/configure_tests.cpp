@@ -4,6 +4,7 @@
 // would drive it.
 #include <cstring>
 #include <regex>
+#include <tuple>
 
 #include "PixelCMYReference.h"
 #include "configure_fixture.h"
@@ -489,36 +490,42 @@ TEST_F(ConfigureSession, APersonAtAnXDisplayDragsASliderAndACornerWithShiftAndPr
 // Under a fast mouse the keys of a drag are those held when the button
 // went down, as the events came, whatever the backlog: held shift and
 // option resize about the centre in the proportions of mouse-down; keys
-// pressed 50 ms after the press change nothing. Five runs of each.
-TEST_F(ConfigureSession, AFastMouseDragTakesTheKeysHeldAtThePress) {
+// pressed 50 ms after the press change nothing. Five runs of each, one
+// CTest case a run, so the runs go side by side.
+class FastMouseSession : public ConfigureSession,
+                         public testing::WithParamInterface<std::tuple<std::string, int>> {};
+
+TEST_P(FastMouseSession, ADragTakesTheKeysHeldAtThePress) {
     if (!HaveXvfb() || !HaveProgram("xdotool"))
         GTEST_SKIP() << "xvfb-run or xdotool is not installed (scripts/deps.sh installs both)";
+    const std::string keys = std::get<0>(GetParam());
     // The rectangle is the whole 540 x 360 preview; the handle goes (-88, -60).
-    const struct {
-        const char* keys;
-        double left, top, right, bottom;
-    } cases[] = {
-        // Option moves the opposite corner by (88, 60); shift keeps the width
-        // (364) and gives it the height of 540 x 360: 243.
-        {"held", 88 / 540.0, 60 / 360.0, 452 / 540.0, 303 / 360.0},
-        {"late", 0, 0, 452 / 540.0, 300 / 360.0},
-    };
-    for (const auto& c : cases)
-        for (int run = 0; run < 5; ++run) {
-            const fs::path prefs = Prefs(std::string("fast-") + c.keys + std::to_string(run));
-            const RunResult r =
-                RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " sh " +
-                         Quote(SourceDir() + "/tests/configure/fastmouse_session.sh") + " " +
-                         Quote(BinDir() + "/hyhost") + " " + Clip() + " " +
-                         Quote(root_ / "fast.txt") + " " + c.keys);
-            const std::string log = r.output + ReadText(root_ / "fast.txt");
-            ASSERT_EQ(r.status, 0) << log;
-            const std::string shown = RunTool("zorprefs", "show", prefs).output;
-            EXPECT_NEAR(Fraction(shown, "left"), c.left, 0.004) << c.keys << run << shown;
-            EXPECT_NEAR(Fraction(shown, "top"), c.top, 0.004) << c.keys << run << shown;
-            EXPECT_NEAR(Fraction(shown, "right"), c.right, 0.004) << c.keys << run << shown;
-            EXPECT_NEAR(Fraction(shown, "bottom"), c.bottom, 0.004) << c.keys << run << shown;
-        }
+    // Held: option moves the opposite corner by (88, 60); shift keeps the
+    // width (364) and gives it the height of 540 x 360: 243. Late: a plain
+    // resize.
+    const bool held = keys == "held";
+    const double left = held ? 88 / 540.0 : 0, top = held ? 60 / 360.0 : 0, right = 452 / 540.0,
+                 bottom = (held ? 303 : 300) / 360.0;
+    const std::string tag = "fast-" + keys + std::to_string(std::get<1>(GetParam()));
+    const fs::path prefs = Prefs(tag);
+    const RunResult r = RunShell(kUnderXvfb + "env XDG_CONFIG_HOME=" + Quote(prefs) + " sh " +
+                                 Quote(SourceDir() + "/tests/configure/fastmouse_session.sh") +
+                                 " " + Quote(BinDir() + "/hyhost") + " " + Clip() + " " +
+                                 Quote(root_ / (tag + ".txt")) + " " + keys);
+    const std::string log = r.output + ReadText(root_ / (tag + ".txt"));
+    ASSERT_EQ(r.status, 0) << log;
+    const std::string shown = RunTool("zorprefs", "show", prefs).output;
+    EXPECT_NEAR(Fraction(shown, "left"), left, 0.004) << shown;
+    EXPECT_NEAR(Fraction(shown, "top"), top, 0.004) << shown;
+    EXPECT_NEAR(Fraction(shown, "right"), right, 0.004) << shown;
+    EXPECT_NEAR(Fraction(shown, "bottom"), bottom, 0.004) << shown;
 }
+
+INSTANTIATE_TEST_SUITE_P(FiveRuns, FastMouseSession,
+                         testing::Combine(testing::Values(std::string("held"), std::string("late")),
+                                          testing::Range(0, 5)),
+                         [](const auto& run) {
+                             return std::get<0>(run.param) + std::to_string(std::get<1>(run.param));
+                         });
 
 }  // namespace

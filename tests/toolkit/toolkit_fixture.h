@@ -14,7 +14,11 @@
 #include "platform/Backend.h"
 #include "platform/CoreFoundation.h"
 #include "platform/QuickDraw.h"
+#include "platform/Sanitizers.h"
 #include "platform/Toolkit.h"
+#if ZOR_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // The test process's own number, taken before any death test forks: a
 // death test's child makes its folders under it too, and they go with the
@@ -84,6 +88,32 @@ inline void StartScript(const std::string& script, const std::string& screenshot
     std::string error;
     ASSERT_TRUE(StartToolkitBackend(o, &error)) << error;
 }
+
+// The window backend on SDL's offscreen driver (real SDL windows, no
+// display needed) with a script of no steps, for the length of a scope.
+struct OffscreenWindowBackend {
+    OffscreenWindowBackend() {
+#if ZOR_ADDRESS_SANITIZER
+        // The video drivers SDL loads keep caches until the process ends;
+        // leak checks of the toolkit itself run headless.
+        __lsan_disable();
+#endif
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ToolkitBackendOptions o;
+        o.ui = "window";
+        o.scriptText = "# steps of no one\n";
+        started = StartToolkitBackend(o, &error);
+    }
+    ~OffscreenWindowBackend() {
+        StopToolkitBackend();
+        unsetenv("SDL_VIDEODRIVER");
+#if ZOR_ADDRESS_SANITIZER
+        __lsan_enable();
+#endif
+    }
+    bool started = false;
+    std::string error;
+};
 
 inline uint32_t CommandOf(EventRef e) {
     HICommand cmd{};

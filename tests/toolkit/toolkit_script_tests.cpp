@@ -4,11 +4,6 @@
 // the reader refuses.
 #include <string>
 
-#include "platform/Sanitizers.h"
-#if ZOR_ADDRESS_SANITIZER
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "platform/Alerts.h"
 #include "platform/PNGFile.h"
 #include "toolkit_fixture.h"
@@ -364,17 +359,9 @@ namespace {
 // Drawing straight into a window's port reaches the screen when the port
 // is flushed, in real windows (SDL's offscreen driver here: no display needed).
 TEST(ToolkitWindowBackend, FlushedPortDrawingIsShown) {
-#if ZOR_ADDRESS_SANITIZER
-    // The video drivers SDL loads keep caches until the process ends; leak
-    // checks of the toolkit itself run headless.
-    __lsan_disable();
-#endif
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ToolkitBackendOptions o;
-    o.ui = "window";
-    o.scriptText = "# steps of no one\n";
+    OffscreenWindowBackend backend;
+    ASSERT_TRUE(backend.started) << backend.error;
     std::string error;
-    ASSERT_TRUE(StartToolkitBackend(o, &error)) << error;
     WindowRef w = WindowFromLayout(R"(<nib><window name="w" bounds="0 0 40 30"/></nib>)");
     ShowWindow(w);
     const auto dir = TempDir("flush");
@@ -394,11 +381,6 @@ TEST(ToolkitWindowBackend, FlushedPortDrawingIsShown) {
     QDFlushPortBuffer(GetWindowPort(w), nullptr);
     EXPECT_EQ(centre("after.png"), 0);
     DisposeWindow(w);
-    StopToolkitBackend();
-    unsetenv("SDL_VIDEODRIVER");
-#if ZOR_ADDRESS_SANITIZER
-    __lsan_enable();
-#endif
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "PortImpl.h"
 
@@ -121,15 +124,105 @@ Taps makeTaps(int dstLo, int dn, int srcLo, int sn, int visLo, int visHi, int ha
 // Vectors of the compiler's (SSE or NEON, or plain words where there are
 // none), loaded and stored with memcpy so that nothing needs aligning.
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint8_t U8x4 __attribute__((vector_size(4)));
 typedef uint16_t U16x16 __attribute__((vector_size(32)));
 typedef uint16_t U16x4 __attribute__((vector_size(8)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef int32_t I32x4 __attribute__((vector_size(16)));
 typedef float F32x4 __attribute__((vector_size(16)));
 
-// Rows first: each destination row is a weighted sum of whole source rows,
-// sixteen channels at a time, giving channels with 8 fractional bits. Then
-// each destination pixel sums its columns of that row, four channels at a
-// time.
+// The sums are exact integers whatever their order (a channel times a row
+// weight times a column weight, at most 255 x 256 x 256 < 2^24, exact in
+// float too), so the passes below give the same pixels however they are
+// grouped.
+
+// One destination row's channels as the weighted sum of its source rows,
+// with 8 fractional bits: each block of sixteen channels is summed over
+// all the rows in registers and stored once. A row's weight stands in each
+// of eight lanes.
+void sumRows(const uint8_t* const* in, const U16x8* weight, int n, size_t channels, uint16_t* mid) {
+    const size_t blocks = channels / 16;
+#if defined(__SSE2__)
+    // The compiler's own sixteen-lane sums go through memory at every row.
+    const auto* w = reinterpret_cast<const __m128i*>(weight);
+    const __m128i zero = _mm_setzero_si128();
+    for (size_t b = 0; b < blocks; ++b) {
+        __m128i lo = zero, hi = zero;
+        for (int k = 0; k < n; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[k] + b * 16));
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), w[k]));
+            hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), w[k]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + b * 16), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mid + b * 16 + 8), hi);
+    }
+#else
+    for (size_t b = 0; b < blocks; ++b) {
+        U16x16 sum = {};
+        for (int k = 0; k < n; ++k) {
+            U8x16 bytes;
+            std::memcpy(&bytes, in[k] + b * 16, 16);
+            sum += __builtin_convertvector(bytes, U16x16) * weight[k][0];
+        }
+        std::memcpy(mid + b * 16, &sum, 32);
+    }
+#endif
+    for (size_t i = blocks * 16; i < channels; ++i) {
+        uint16_t sum = 0;
+        for (int k = 0; k < n; ++k) sum = uint16_t(sum + in[k][i] * weight[k][0]);
+        mid[i] = sum;
+    }
+}
+
+// Column taps padded to one count per destination pixel with weightless
+// taps, so that the pixel loop has no branches; weights stand four times,
+// once per channel.
+struct ColumnTaps {
+    size_t perPixel = 0;
+    std::vector<uint32_t> offset;  // into a row of sums, in channels
+    std::vector<F32x4> weight;
+};
+
+// Each destination pixel sums its columns of the row of sums, four
+// channels at a time. `perPixel` is N when the count is known at compile
+// time (the loop unrolled), else 0.
+template <size_t N>
+void sumColumns(const uint16_t* mid, const ColumnTaps& taps, const int* counts, int width,
+                uint8_t* out) {
+    const size_t nc = N ? N : taps.perPixel;
+    const uint32_t* off = taps.offset.data();
+    const F32x4* wt = taps.weight.data();
+    for (int x = 0; x < width; ++x, out += 4, off += nc, wt += nc) {
+        if (counts[x] == 0) continue;
+#if defined(__SSE2__)
+        // The compiler's own vectors widen and narrow here lane by lane.
+        const __m128i zero = _mm_setzero_si128();
+        __m128 sum = _mm_set1_ps(32768.0f);
+#pragma GCC unroll 4
+        for (size_t k = 0; k < nc; ++k) {
+            const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + off[k]));
+            const __m128 f = _mm_cvtepi32_ps(_mm_unpacklo_epi16(p, zero));
+            sum = _mm_add_ps(sum, _mm_mul_ps(f, reinterpret_cast<const __m128&>(wt[k])));
+        }
+        const __m128i a = _mm_srai_epi32(_mm_cvttps_epi32(sum), 16);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, a), zero);
+        const int32_t px = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out, &px, 4);
+#else
+        F32x4 sum = {32768.0f, 32768.0f, 32768.0f, 32768.0f};
+        for (size_t k = 0; k < nc; ++k) {
+            U16x4 p;
+            std::memcpy(&p, mid + off[k], 8);
+            sum += __builtin_convertvector(__builtin_convertvector(p, I32x4), F32x4) * wt[k];
+        }
+        const U8x4 a = __builtin_convertvector(__builtin_convertvector(sum, I32x4) >> 16, U8x4);
+        std::memcpy(out, &a, 4);
+#endif
+    }
+}
+
+// Rows first: each destination row is a weighted sum of whole source rows.
+// Then each destination pixel sums its columns of that row.
 void copyScaled(const PixMap& src, const PixMap& dst, const Rect& srcRect, const Rect& dstRect,
                 const Rect& dstVisible) {
     const int visW = dstVisible.right - dstVisible.left;
@@ -148,59 +241,40 @@ void copyScaled(const PixMap& src, const PixMap& dst, const Rect& srcRect, const
         colHi = std::max(colHi, i + 1);
     }
     const size_t channels = size_t(colHi - colLo) * 4;
-    const size_t blocks = channels / 16;
 
-    // Column taps padded to one count with weightless taps, so that the
-    // pixel loop has no branches.
-    const size_t nc = size_t(cols.maxCount);
-    std::vector<uint32_t> tapOffset(size_t(visW) * nc, 0);
-    std::vector<float> tapWeight(size_t(visW) * nc, 0);
+    ColumnTaps taps;
+    taps.perPixel = size_t(cols.maxCount);
+    taps.offset.assign(size_t(visW) * taps.perPixel, 0);
+    taps.weight.assign(size_t(visW) * taps.perPixel, F32x4{});
     for (int x = 0; x < visW; ++x)
         for (int k = 0; k < cols.count[size_t(x)]; ++k) {
             const size_t t = size_t(cols.start[size_t(x)] + k);
-            tapOffset[size_t(x) * nc + size_t(k)] = uint32_t(cols.index[t] - colLo) * 4;
-            tapWeight[size_t(x) * nc + size_t(k)] = float(cols.weight[t]);
+            const size_t at = size_t(x) * taps.perPixel + size_t(k);
+            const float w = float(cols.weight[t]);
+            taps.offset[at] = uint32_t(cols.index[t] - colLo) * 4;
+            taps.weight[at] = F32x4{w, w, w, w};
         }
+    void (*columns)(const uint16_t*, const ColumnTaps&, const int*, int, uint8_t*) =
+        taps.perPixel == 2   ? sumColumns<2>
+        : taps.perPixel == 3 ? sumColumns<3>
+        : taps.perPixel == 4 ? sumColumns<4>
+                             : sumColumns<0>;
 
-    std::vector<uint16_t> mid(channels + 16);
+    std::vector<uint16_t> mid(channels);
+    std::vector<const uint8_t*> in(size_t(rows.maxCount));
+    std::vector<U16x8> weight(size_t(rows.maxCount));
     for (int v = dstVisible.top; v < dstVisible.bottom; ++v) {
         const size_t dv = size_t(v - dstVisible.top);
         const int n = rows.count[dv], s0 = rows.start[dv];
         if (n == 0) continue;
-        std::fill(mid.begin(), mid.end(), 0);
         for (int k = 0; k < n; ++k) {
-            const uint8_t* in = platform::PixelAddress(src, colLo, rows.index[size_t(s0 + k)]);
-            const uint16_t w = uint16_t(rows.weight[size_t(s0 + k)]);
-            uint16_t* m = mid.data();
-            for (size_t b = 0; b < blocks; ++b) {
-                U8x16 bytes;
-                U16x16 sum;
-                std::memcpy(&bytes, in + b * 16, 16);
-                std::memcpy(&sum, m + b * 16, 32);
-                sum += __builtin_convertvector(bytes, U16x16) * w;
-                std::memcpy(m + b * 16, &sum, 32);
-            }
-            for (size_t i = blocks * 16; i < channels; ++i) m[i] = uint16_t(m[i] + in[i] * w);
+            in[size_t(k)] = platform::PixelAddress(src, colLo, rows.index[size_t(s0 + k)]);
+            const auto w = uint16_t(rows.weight[size_t(s0 + k)]);
+            weight[size_t(k)] = U16x8{w, w, w, w, w, w, w, w};
         }
-
-        // Sums of at most 255 x 256 x 256 < 2^24: exact in float.
-        uint8_t* out = platform::PixelAddress(dst, dstVisible.left, v);
-        for (int x = 0; x < visW; ++x, out += 4) {
-            if (cols.count[size_t(x)] == 0) continue;
-            const uint32_t* off = &tapOffset[size_t(x) * nc];
-            const float* wt = &tapWeight[size_t(x) * nc];
-            F32x4 sum = {32768.0f, 32768.0f, 32768.0f, 32768.0f};
-            for (size_t k = 0; k < nc; ++k) {
-                U16x4 p;
-                std::memcpy(&p, mid.data() + off[k], 8);
-                sum += __builtin_convertvector(__builtin_convertvector(p, I32x4), F32x4) * wt[k];
-            }
-            const I32x4 a = __builtin_convertvector(sum, I32x4) >> 16;
-            out[0] = uint8_t(a[0]);
-            out[1] = uint8_t(a[1]);
-            out[2] = uint8_t(a[2]);
-            out[3] = uint8_t(a[3]);
-        }
+        sumRows(in.data(), weight.data(), n, channels, mid.data());
+        columns(mid.data(), taps, cols.count.data(), visW,
+                platform::PixelAddress(dst, dstVisible.left, v));
     }
 }
 
