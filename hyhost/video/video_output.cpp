@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "file_lay_ahead.h"
+#include "output_metadata.h"
 #include "picture_convert.h"
 #include "platform/TemporaryFile.h"
 #include "png_sequence.h"
@@ -146,6 +147,7 @@ public:
             error = "out of memory";
             return false;
         }
+        TagOutput(format_, settings.settingsRecord);
         int r = avformat_write_header(format_, nullptr);
         if (r < 0) {
             error = "cannot write " + target_.string() + ": " + avError(r);
@@ -187,6 +189,8 @@ public:
             return false;
         }
         picture->pts = frames_++;
+        // A segment starts on a key frame, so that segments join by stream copy.
+        picture->pict_type = picture->pts == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         // The encoder works behind on a thread of its own while the next
         // frame is converted. The reference keeps the picture from being
         // reused until the encoder is done with it.

@@ -14,6 +14,7 @@
 #include "fadetime.h"
 #include "pixel_blend.h"
 #include "prefs/prefsloader.h"
+#include "prefs/unchangedframes.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ double GetFilterParam(const FilterInstance& theInstance, int index) {
 
 void RenderFilterFrame(FilterInstance& theInstance, double t, const uint32_t* inFrame,
                        uint32_t* outFrame) {
+    SayOnceWhenUnchanged(theInstance.saidUnchanged, theInstance.config, "zorvane (frei0r)");
     const int w = theInstance.width, h = theInstance.height;
     const size_t bytes = size_t(w) * size_t(h) * 4;
     const int16_t opacity =
