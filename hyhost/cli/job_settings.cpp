@@ -132,8 +132,8 @@ std::string SettingsRecord(const pluginDataRec& c) {
     for (const std::string& line : SettingsLines(c)) {
         const size_t colon = line.find(':');
         const size_t value = line.find_first_not_of(' ', colon + 1);
-        record += (record.empty() ? "" : "; ") + line.substr(0, colon + 1) + " " +
-                  line.substr(value);
+        record +=
+            (record.empty() ? "" : "; ") + line.substr(0, colon + 1) + " " + line.substr(value);
     }
     return record;
 }
@@ -147,7 +147,8 @@ std::vector<std::string> RecordLines(const std::string& record) {
         std::string part = record.substr(at, end - at);
         // Padded as SettingsLines pads them: the values line up after "rectangle: ".
         if (const size_t colon = part.find(": "); colon != std::string::npos && colon < 10)
-            part = part.substr(0, colon + 1) + std::string(10 - colon, ' ') + part.substr(colon + 2);
+            part =
+                part.substr(0, colon + 1) + std::string(10 - colon, ' ') + part.substr(colon + 2);
         lines.push_back(part);
         at = end + 2;
     }

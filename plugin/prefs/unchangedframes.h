@@ -20,7 +20,6 @@ std::string UnchangedFramesNotice(const pluginDataRec& theConfig);
 
 // Prints "who: notice" on standard error the first time it is called with
 // said false and settings that change nothing; said then stays true.
-void SayOnceWhenUnchanged(std::atomic<bool>& said, const pluginDataRec& theConfig,
-                          const char* who);
+void SayOnceWhenUnchanged(std::atomic<bool>& said, const pluginDataRec& theConfig, const char* who);
 
 #endif
