@@ -35,9 +35,9 @@ protected:
     // A shell command in the test's folder; its standard output.
     std::string Output(const std::string& cmd, int* status = nullptr) const {
         const fs::path out = dir_ / ".out";
-        const int raw = std::system(("cd " + Q(dir_.string()) + " && { " + cmd + " ; } >" +
-                                     Q(out.string()) + " 2>&1")
-                                        .c_str());
+        const int raw = std::system(
+            ("cd " + Q(dir_.string()) + " && { " + cmd + " ; } >" + Q(out.string()) + " 2>&1")
+                .c_str());
         if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         std::string text = ReadFile(out);
         fs::remove(out);
@@ -68,9 +68,7 @@ TEST_F(RenderJobs, SettingsThatChangeNothingAreSaidInOneLineAndTheRenderGoesOn) 
     struct Case {
         const char* settings;  // zorprefs set's; "" for no saved settings
         bool said;
-    } cases[] = {{"", true},
-                 {"--slider 1=50", true},
-                 {"--slider 3=40", false}};
+    } cases[] = {{"", true}, {"--slider 1=50", true}, {"--slider 3=40", false}};
     for (const Case& c : cases) {
         fs::remove_all(Path("prefs"));
         fs::create_directories(Path("prefs"));
@@ -116,15 +114,16 @@ TEST_F(RenderJobs, AJobsSettingsFileRendersWithoutTouchingTheUsersAndTravelsInTh
     EXPECT_EQ(Frames(Path("job.mkv")), Frames(Path("saved.mkv")));
 
     // What info says of the job's file, each output says of itself.
-    const std::string hyhost = "XDG_CONFIG_HOME=" + Q(Path("empty")) + " " + Q(BinDir() + "/hyhost");
+    const std::string hyhost =
+        "XDG_CONFIG_HOME=" + Q(Path("empty")) + " " + Q(BinDir() + "/hyhost");
     const std::string settings = Output(hyhost + " info --settings job.prefs");
     const std::string lines = settings.substr(settings.find("  factors:"));
     EXPECT_NE(lines.find("factors:   cyan 130%, magenta 100%, yellow 40%"), std::string::npos);
     for (const char* output : {"job.mkv", "job.mp4", "job.png"}) {
         const std::string info = Output(hyhost + " info " + output);
-        EXPECT_NE(info.find("made with: the settings recorded in " + std::string(output) + "\n" +
-                            lines),
-                  std::string::npos)
+        EXPECT_NE(
+            info.find("made with: the settings recorded in " + std::string(output) + "\n" + lines),
+            std::string::npos)
             << info;
     }
     EXPECT_NE(Output("ffprobe -v error -show_entries format_tags=zorvane_settings job.mp4")
@@ -137,9 +136,9 @@ TEST_F(RenderJobs, AMissingOrDamagedSettingsFileRendersNothing) {
     Zorprefs("set --file " + Q(Path("prefs/kelzo-Prefs").string()) + " --slider 2=90");
     const auto userBefore = Folder(Path("prefs"));
     for (const char* file : {"damaged.prefs", "missing.prefs", "."}) {
-        const RunResult r = RunHyhost(
-            "render --settings " + Q(Path(file)) + " -o " + Q(Path("out.mp4")), Path("prefs"),
-            dir_);
+        const RunResult r =
+            RunHyhost("render --settings " + Q(Path(file)) + " -o " + Q(Path("out.mp4")),
+                      Path("prefs"), dir_);
         EXPECT_EQ(r.status, 3) << file << "\n" << r.err;
         EXPECT_NE(r.err.find("--settings"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(Path("out.mp4")));
@@ -149,7 +148,8 @@ TEST_F(RenderJobs, AMissingOrDamagedSettingsFileRendersNothing) {
 }
 
 TEST_F(RenderJobs, ZorprefsExportsAndImportsASettingsFile) {
-    const std::string user = "XDG_CONFIG_HOME=" + Q(Path("prefs")) + " " + Q(BinDir() + "/zorprefs");
+    const std::string user =
+        "XDG_CONFIG_HOME=" + Q(Path("prefs")) + " " + Q(BinDir() + "/zorprefs");
     int status = 0;
     Output(user + " set --slider 1=70 --rect 0,0.5,0,1", &status);
     ASSERT_EQ(status, 0);
@@ -189,16 +189,17 @@ TEST_F(RenderJobs, ALogGetsProgressLinesEveryFewSeconds) {
 }
 
 TEST_F(RenderJobs, H264SegmentsWithoutSoundJoinByStreamCopy) {
-    Zorprefs("set --file " + Q(Path("prefs/kelzo-Prefs").string()) + " --slider 1=90 --slider 3=10");
+    Zorprefs("set --file " + Q(Path("prefs/kelzo-Prefs").string()) +
+             " --slider 1=90 --slider 3=10");
     RunResult r = RunHyhost("render --no-audio -o " + Q(Path("whole.mp4")), Path("prefs"), dir_);
     ASSERT_EQ(r.status, 0) << r.err;
     const char* ranges[] = {"0:49", "50:99", "100:"};
     std::ofstream list(Path("list.txt"));
     for (int n = 0; n < 3; ++n) {
         const std::string part = "part" + std::to_string(n) + ".mp4";
-        r = RunHyhost("render --audio-codec none --range " + std::string(ranges[n]) + " -o " +
-                          Q(Path(part)),
-                      Path("prefs"), dir_);
+        r = RunHyhost(
+            "render --audio-codec none --range " + std::string(ranges[n]) + " -o " + Q(Path(part)),
+            Path("prefs"), dir_);
         ASSERT_EQ(r.status, 0) << r.err;
         list << "file '" << part << "'\n";
     }
