@@ -7,9 +7,9 @@
 #include "bundle_loader.h"
 #include "cmd_common.h"
 #include "commands.h"
-#include "effect/DataHandling.h"
 #include "host_session.h"
-#include "prefs/prefsloader.h"
+#include "job_settings.h"
+#include "output_metadata.h"
 
 namespace {
 
@@ -22,8 +22,9 @@ const CommandSpec kInfoSpec{
     "would use: the effect's factors, its rectangle and the video format.\n"
     "With an INPUT it first prints the clip as a render reads it: its size,\n"
     "its frames (numbered from 0 at its constant rate, as --start, --frames\n"
-    "and --range count them), the rate and whether it has sound.",
-    {kAllowProtocolsOption, kBundleOption, kHelpOption}};
+    "and --range count them), the rate and whether it has sound, and, for a\n"
+    "render or thumbnail of hyhost's, the settings it was made with.",
+    {kAllowProtocolsOption, kSettingsOption, kBundleOption, kHelpOption}};
 
 const char* typeName(int32_t type) { return type == kPluginFilterType ? "filter" : "unknown"; }
 
@@ -61,35 +62,20 @@ std::string readableBytes(int64_t bytes) {
     return text;
 }
 
-const char* formatName(int16_t mediaType) {
-    switch (mediaType) {
-        case cMediaNTSC: return "NTSC (720x480 window)";
-        case cMediaPAL: return "PAL (720x576 window)";
-        case cMediaHD: return "HD (960x540 window)";
-        default: return "unknown";
-    }
+// The plug-in's settings, read as the plug-in reads them at its start.
+void printSettings(const JobSettings& settings) {
+    std::string from;
+    const pluginDataRec c = settings.InEffect(&from);
+    std::printf("settings: %s\n", Shown(from).c_str());
+    for (const std::string& line : SettingsLines(c)) std::printf("  %s\n", line.c_str());
 }
 
-// The plug-in's saved settings, read as the plug-in reads them at its start.
-void printSettings() {
-    FSSpec spec{};
-    pluginDataRec c{};
-    ResetConfig(&c, true);
-    const OSErr found = PrefsFileSpec(&spec);
-    std::string from;
-    if (found == noErr && ReadConfigFrom(spec, &c))
-        from = FSSpecPath(spec);
-    else if (found == noErr || found == fnfErr)
-        from = "the plug-in's defaults: nothing readable saved at " + FSSpecPath(spec);
-    else
-        from = "the plug-in's defaults: there is no Preferences folder";
-    std::printf("settings: %s\n", Shown(from).c_str());
-    std::printf("  factors:   cyan %d%%, magenta %d%%, yellow %d%%\n",
-                int(SliderFactorPercent(c, 1)), int(SliderFactorPercent(c, 2)),
-                int(SliderFactorPercent(c, 3)));
-    std::printf("  rectangle: left %g, right %g, top %g, bottom %g of the frame\n", c.startRel.left,
-                c.startRel.right, c.startRel.top, c.startRel.bottom);
-    std::printf("  format:    %s\n", formatName(c.mediaType));
+// The settings a file of hyhost's was made with, where it records them.
+void printRecordedSettings(const std::string& path) {
+    std::string record;
+    if (!ReadSettingsRecord(path, record)) return;
+    std::printf("made with: the settings recorded in %s\n", Shown(path).c_str());
+    for (const std::string& line : RecordLines(record)) std::printf("  %s\n", Shown(line).c_str());
 }
 
 }  // namespace
@@ -98,6 +84,9 @@ int RunInfo(int argc, char** argv) {
     ParsedOptions options;
     if (auto done = ParseCommandLine(kInfoSpec, argc, argv, options, 1, false)) return *done;
     int status = kExitOK;
+    JobSettings settings;
+    std::string settingsError;
+    if (!settings.Open(options, settingsError)) return Fail(settingsError, kExitBadInput);
     if (!options.Positional().empty()) {
         InputOptions input;
         std::string error;
@@ -112,6 +101,7 @@ int RunInfo(int argc, char** argv) {
         std::printf("rate:    %d/%d (%.3f fps)\n", c.frameRate.num, c.frameRate.den,
                     c.frameRate.Value());
         std::printf("sound:   %s\n", c.hasAudio ? "yes" : "no");
+        printRecordedSettings(options.Positional()[0]);
     }
     HYPluginEntryProc entry = LoadEntryOrComplain(options, status);
     if (!entry) return status;
@@ -149,6 +139,6 @@ int RunInfo(int argc, char** argv) {
         std::printf("slider %d: %s  [%s .. %s]  default %.2f\n", n + 1, text(s.label).c_str(),
                     text(s.minLabel).c_str(), text(s.maxLabel).c_str(), double(s.defaultValue));
     }
-    printSettings();
+    printSettings(settings);
     return kExitOK;
 }

@@ -3,7 +3,9 @@
 
 #include "cmd_common.h"
 #include "commands.h"
+#include "job_settings.h"
 #include "output_guard.h"
+#include "prefs/unchangedframes.h"
 
 namespace {
 
@@ -33,6 +35,13 @@ CommandSpec renderSpec() {
          "zlib level of an image sequence's frames, 0 (fastest) to 9 (smallest); default 4"});
     spec.options.push_back(
         {"stats", nullptr, "print the frame rate and the plug-in's share of the time"});
+    spec.options.push_back(
+        {"progress", "WHEN",
+         "auto (the default: a line kept up to date on a terminal, else a line every few "
+         "seconds), tty, lines or none"});
+    spec.options.push_back(
+        {"no-audio", nullptr, "no sound track (--audio-codec none is the same)"});
+    spec.options.push_back(kSettingsOption);
     spec.options.push_back(kHelpOption);
     return spec;
 }
@@ -83,6 +92,19 @@ int RunRender(int argc, char** argv) {
     if (!crf) return UsageError(spec, error);
     const auto pngLevel = options.Integer("png-level", kDefaultPNGLevel, 0, 9, error);
     if (!pngLevel) return UsageError(spec, error);
+    const auto progress = ProgressModeNamed(options.Get("progress", "auto"));
+    if (!progress)
+        return UsageError(
+            spec, "--progress is auto, tty, lines or none, not '" + options.Get("progress") + "'");
+    job.host.progress = *progress;
+    const bool noAudio = options.Has("no-audio") || options.Get("audio-codec") == "none";
+
+    // Settings of the job's own are in place before any thread starts.
+    JobSettings settings;
+    if (!settings.Open(options, error)) return Fail(error, kExitBadInput);
+    const pluginDataRec inEffect = settings.InEffect();
+    if (const std::string notice = UnchangedFramesNotice(inEffect); !notice.empty())
+        std::fprintf(stderr, "hyhost: %s\n", notice.c_str());
 
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
     int status = kExitOK;
@@ -104,9 +126,10 @@ int RunRender(int argc, char** argv) {
     job.output.height = job.host.height;
     job.output.frameRate = source->Info().frameRate;
     // A clip with sound keeps a sound track, silent where the plug-in mixes nothing.
-    job.output.withAudio = source->Info().hasAudio;
+    job.output.withAudio = source->Info().hasAudio && !noAudio;
     job.output.codec = options.Get("codec");
-    job.output.audioCodec = options.Get("audio-codec");
+    job.output.audioCodec = noAudio ? "" : options.Get("audio-codec");
+    job.output.settingsRecord = SettingsRecord(inEffect);
     job.output.preset = options.Get("preset");
     job.output.crf = int(*crf);
     job.output.pngLevel = int(*pngLevel);
@@ -114,6 +137,7 @@ int RunRender(int argc, char** argv) {
     job.source = std::move(source);
     status = RunRenderJob(job);
     if (job.host.trace && job.host.trace != stderr) std::fclose(job.host.trace);
+    settings.Close();  // the private folder goes before the quick exit
     ExitAtOnce(status);
     return status;
 }

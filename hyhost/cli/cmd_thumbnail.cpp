@@ -6,7 +6,9 @@
 #include "commands.h"
 #include "frame_supplier.h"
 #include "host_session.h"
+#include "job_settings.h"
 #include "output_guard.h"
+#include "output_metadata.h"
 #include "platform/PNGFile.h"
 
 namespace {
@@ -19,6 +21,7 @@ CommandSpec thumbnailSpec() {
                      {{"o", "OUTPUT", "the PNG to write (required)"},
                       {"offset", "N", "frame of the render to show (default 0)"}}};
     for (const OptionSpec& row : HostOptionRows()) spec.options.push_back(row);
+    spec.options.push_back(kSettingsOption);
     spec.options.push_back(kHelpOption);
     return spec;
 }
@@ -48,6 +51,8 @@ int RunThumbnail(int argc, char** argv) {
     const auto offset = options.Integer("offset", 0, 0, 0x7fffffff, error);
     if (!offset) return UsageError(spec, error);
 
+    JobSettings settings;
+    if (!settings.Open(options, error)) return Fail(error, kExitBadInput);
     const std::string input = options.Positional().empty() ? "" : options.Positional()[0];
     int status = kExitOK;
     std::unique_ptr<FrameSource> source = OpenInputOrComplain(input, host.input, status);
@@ -101,7 +106,8 @@ int RunThumbnail(int argc, char** argv) {
     // A trace that lost lines fails the command before the picture appears.
     if (status == kExitOK && !TraceWritten(host.trace)) status = kExitBadOutput;
     if (status == kExitOK) {
-        if (!PlatformWritePortPNG(options.Get("o"), output, &error))
+        const PNGTexts texts{{kSettingsTag, SettingsRecord(settings.InEffect())}};
+        if (!PlatformWritePortPNG(options.Get("o"), output, &error, {}, texts))
             status = Fail("cannot write " + options.Get("o") + ": " + error, kExitBadOutput);
         else
             std::fprintf(stderr, "hyhost: wrote %s\n", Shown(options.Get("o")).c_str());

@@ -283,7 +283,7 @@ int RunRenderJob(RenderJob& job) {
                      int(result));
         exitCode = kExitPluginFailed;
     }
-    Progress progress(made);
+    Progress progress(made, hs.progress);
     for (int64_t r = first; exitCode == kExitOK && r < first + made; ++r) {
         if (gInterrupted) {
             exitCode = kExitInterrupted;

@@ -12,6 +12,7 @@
 
 #include "HYPlugin.h"
 #include "frame_source.h"
+#include "progress.h"
 #include "video_output.h"
 
 struct HostSettings {
@@ -30,6 +31,7 @@ struct HostSettings {
     FILE* trace = nullptr;
     bool debug = false;  // lists every block the plug-in left behind
     bool stats = false;  // times the render and the plug-in's part of it
+    ProgressMode progress = ProgressMode::automatic;
     InputOptions input;  // what the clip may reach, and whether damage is rendered
 };
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "codec_open.h"
+#include "output_metadata.h"
 #include "video_output.h"
 
 bool MuxedFile::Open(const std::filesystem::path& target, std::string& error) {
@@ -55,6 +56,8 @@ AVStream* MuxedFile::AddStream(const AVCodecContext* encoder) {
     stream->time_base = encoder->time_base;
     return stream;
 }
+
+void MuxedFile::Tag(const std::string& settingsRecord) { TagOutput(format_.get(), settingsRecord); }
 
 bool MuxedFile::Start(bool rawVideo, int64_t layAheadBytes, std::string& error) {
     if (!openFileIO(rawVideo)) {

@@ -24,6 +24,8 @@ public:
     const AVOutputFormat* Format() const { return format_->oformat; }
     // A stream for the opened encoder's packets; null when out of memory.
     AVStream* AddStream(const AVCodecContext* encoder);
+    // The settings the render used, as the container's tag (before Start).
+    void Tag(const std::string& settingsRecord);
     // Writes the header once the streams are added. Raw video's packets
     // (rawVideo) go to the file without a copy into the buffer, and
     // layAheadBytes of the file (0 for none) get their pages ahead.

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "output_metadata.h"
 #include "platform/PNGFile.h"
 #include "platform/TemporaryFile.h"
 #include "work_queue.h"
@@ -59,6 +60,7 @@ public:
         pattern_ = settings.path;
         dir_ = pattern_.has_parent_path() ? pattern_.parent_path() : fs::path(".");
         compression_ = CompressionAt(settings.pngLevel);
+        if (!settings.settingsRecord.empty()) texts_ = {{kSettingsTag, settings.settingsRecord}};
         if (!CheckOutputFolder(pattern_, error)) return false;
         char probe[4096];
         if (av_get_frame_filename2(probe, sizeof probe, pattern_.filename().c_str(), 1, 0) < 0) {
@@ -95,7 +97,7 @@ public:
                 std::string failure;
                 const bool ok =
                     PlatformWritePNG(temporary, frame->pixels.data(), frame->width, frame->height,
-                                     frame->width * 4, &failure, compression_);
+                                     frame->width * 4, &failure, compression_, texts_);
                 // The writer names the file it wrote, a hidden one: the user's name is said instead.
                 if (failure.rfind(temporary + ": ", 0) == 0) failure.erase(0, temporary.size() + 2);
                 if (!ok) why = "cannot write " + (dir_ / target).string() + ": " + failure;
@@ -204,6 +206,7 @@ private:
 
     fs::path pattern_, dir_, tempDir_;
     PNGCompression compression_;
+    PNGTexts texts_;                  // the render's settings, in every file
     std::vector<std::string> names_;  // the writing thread's own, read by Finish
     std::mutex spareLock_;
     std::vector<std::shared_ptr<Frame>> spare_;

@@ -101,6 +101,7 @@ public:
             const int picture = av_image_get_buffer_size(v->pix_fmt, v->width, v->height, 1);
             if (picture > 0) layAhead = settings.frames * picture;
         }
+        file_.Tag(settings.settingsRecord);
         if (!file_.Start(raw, layAhead, error)) return false;
         encoder_ = std::make_unique<WorkQueue>(1, 2, "hyhost-encode");
         return true;
@@ -125,6 +126,8 @@ public:
             return false;
         }
         picture->pts = frames_++;
+        // A segment starts on a key frame, so that segments join by stream copy.
+        picture->pict_type = picture->pts == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         // The encoder works behind on a thread of its own while the next
         // frame is converted. The reference keeps the picture from being
         // reused until the encoder is done with it.

@@ -28,6 +28,7 @@ struct OutputSettings {
     int crf = -1;
     int pngLevel = kDefaultPNGLevel;  // zlib level of a PNG sequence's frames, 0 to 9
     int64_t frames = 0;  // the frames to come, where known: a raw video's file is laid out ahead
+    std::string settingsRecord;  // the plug-in's settings in words, for the output's metadata
 };
 
 class VideoOutput {

@@ -13,6 +13,7 @@
 #include "effect/pixeleffect.h"
 #include "fadetime.h"
 #include "prefs/prefsloader.h"
+#include "prefs/unchangedframes.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ double GetFilterParam(const FilterInstance& theInstance, int index) {
 
 void RenderFilterFrame(FilterInstance& theInstance, double t, const uint32_t* inFrame,
                        uint32_t* outFrame) {
+    SayOnceWhenUnchanged(theInstance.saidUnchanged, theInstance.config, "zorvane (frei0r)");
     const int w = theInstance.width, h = theInstance.height;
     const size_t bytes = size_t(w) * size_t(h) * 4;
     const int16_t opacity =

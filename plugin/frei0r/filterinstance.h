@@ -3,6 +3,7 @@
 #ifndef ZOR_FREI0R_FILTERINSTANCE_H
 #define ZOR_FREI0R_FILTERINSTANCE_H
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct FilterInstance {
     double fadeIn = 0, fadeOut = 0, duration = 0;  // seconds; duration 0: no fades
     double secondsPerHostUnit = 0;                 // found at the first frame
     std::vector<uint32_t> inputCopy;               // for a fade done in place
+    std::atomic<bool> saidUnchanged{false};        // "leaves every frame as it is", once
 };
 
 // A new instance for frames of width x height with the saved settings (read

@@ -6,14 +6,17 @@
 #include <framework/mlt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "effect/fadeblend.h"
+#include "effect/relrects.h"
 #include "frameplan.h"
 #include "platform/ModuleUnload.h"
+#include "prefs/unchangedframes.h"
 #include "rgbaband.h"
 #include "savedlook.h"
 
@@ -21,7 +24,8 @@ namespace {
 
 // The filter's own data, kept as the filter's child.
 struct ZorvaneFilter {
-    pluginDataRec saved;  // what properties that are not set stand for
+    pluginDataRec saved;                             // what properties that are not set stand for
+    mutable std::atomic<bool> saidUnchanged{false};  // "leaves every frame as it is", once
 };
 
 // Rows below this many a band are not worth a thread.
@@ -107,6 +111,9 @@ int GetImage(mlt_frame frame, uint8_t** image, mlt_image_format* format, int* wi
     const Rect active = RectAt(props, self, mlt_service_profile(MLT_FILTER_SERVICE(filter)),
                                position, length, *width, *height);
     mlt_service_unlock(MLT_FILTER_SERVICE(filter));
+    // A rectangle from the properties is the property's: only the factors tell.
+    if (mlt_properties_get(props, "rect")) InitRelRect(config.startRel);
+    SayOnceWhenUnchanged(self.saidUnchanged, config, "zorvane (MLT)");
 
     CMYTables tables;
     BuildRGBATables(config, tables);

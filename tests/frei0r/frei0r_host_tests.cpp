@@ -177,6 +177,27 @@ TEST_F(Frei0rHosts, FFmpegWithoutParametersTakesTheSavedSettingsAndLeavesThem) {
     EXPECT_EQ(Slurp(saved_ / "kelzo-Prefs"), before);
 }
 
+// Settings that change nothing are said once an instance, and only then.
+TEST_F(Frei0rHosts, SaysOnceWhenTheSettingsLeaveEveryFrameAsItIs) {
+    const std::string notice =
+        "zorvane (frei0r): the settings in effect leave every frame as it is";
+    auto messages = [&](const std::string& filter, const fs::path& prefs) {
+        std::string said;
+        EXPECT_EQ(RunWith("ffmpeg -nostdin -v error -i clip.mov -frames:v 5 -vf '" + filter +
+                              "' -f null -",
+                          prefs, work_, &said),
+                  0);
+        return said;
+    };
+    const std::string unset = messages("frei0r=zorvane", empty_);
+    EXPECT_NE(unset.find(notice), std::string::npos) << unset;
+    EXPECT_EQ(unset.find(notice), unset.rfind(notice)) << "said more than once:\n" << unset;
+    EXPECT_NE(messages("frei0r=zorvane:0.5|0.5|0.5|0.5|0.5|0.2|0.8", empty_).find(notice),
+              std::string::npos);  // the rectangle is empty
+    EXPECT_EQ(messages("frei0r=zorvane", saved_), "");
+    EXPECT_EQ(messages("frei0r=zorvane:0.8", empty_), "");  // a parameter changes it
+}
+
 // melt's profile: the clip's size and rate, square pixels.
 const char* kMeltProfile =
     "description=test\nframe_rate_num=30\nframe_rate_den=1\nwidth=320\nheight=240\nprogressive=1\n"

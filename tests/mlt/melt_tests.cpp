@@ -169,6 +169,24 @@ TEST_F(MeltFilter, WithoutPropertiesItTakesTheSavedSettingsAndLeavesThem) {
     EXPECT_FALSE(fs::exists(empty_ / "kelzo-Prefs"));
 }
 
+// Settings that change nothing are said once a filter, and only then.
+TEST_F(MeltFilter, SaysOnceWhenTheSettingsLeaveEveryFrameAsItIs) {
+    const std::string notice = "zorvane (MLT): the settings in effect leave every frame as it is";
+    auto messages = [&](const std::string& filter, const fs::path& prefs) {
+        std::string said;
+        EXPECT_EQ(RunWith("melt -quiet -profile profile clip.mov out=9 " + filter +
+                              " -consumer avformat:notice.mkv vcodec=ffv1 an=1",
+                          prefs, work_, &said),
+                  0);
+        return said;
+    };
+    const std::string unset = messages("-filter zorvane", empty_);
+    EXPECT_NE(unset.find(notice), std::string::npos) << unset;
+    EXPECT_EQ(unset.find(notice), unset.rfind(notice)) << "said more than once:\n" << unset;
+    EXPECT_EQ(messages("-filter zorvane", saved_).find(notice), std::string::npos);
+    EXPECT_EQ(messages("-filter zorvane cyan=0.8", empty_).find(notice), std::string::npos);
+}
+
 TEST_F(MeltFilter, FadesOfOneSecondFallOnTheFiltersOwnEnds) {
     // Both time forms MLT takes: a clock time and frames.
     EXPECT_EQ(Melt("faded", kLook + " fade_in=00:00:01.000 fade_out=30", empty_), faded_);

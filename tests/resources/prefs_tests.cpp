@@ -9,17 +9,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "ResourceTestSupport.h"
 #include "effect/DataHandling.h"
+#include "effect/pixeleffect.h"
 #include "host/startupconfig.h"
 #include "platform/Memory.h"
 #include "platform/Resources.h"
 #include "platform/Testing.h"
 #include "prefs/prefsloader.h"
+#include "prefs/unchangedframes.h"
 
 namespace {
 
@@ -395,5 +398,38 @@ TEST(PrefsCrash, KilledSaveLeavesTheOldOrTheNewSettings) {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         readBack("killed after " + std::to_string(delay) + " us");
+    }
+}
+
+// The word "leaves every frame as it is" is given only where it holds:
+// factors of 100 % give every colour back, and an empty rectangle.
+TEST(UnchangedFrames, IsSaidOnlyOfSettingsThatChangeNoPixel) {
+    const double unit[3] = {1.0, 1.0, 1.0};
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; ++b) {
+                const uint8_t in[3] = {uint8_t(r), uint8_t(g), uint8_t(b)};
+                uint8_t out[3];
+                RecolourChannelBytes(in, unit, out);
+                ASSERT_TRUE(out[0] == r && out[1] == g && out[2] == b) << r << "," << g << "," << b;
+            }
+    struct Case {
+        int16_t cyan, magenta, yellow;
+        relRect rect;
+        bool unchanged;
+    } cases[] = {{50, 50, 50, {0, 1, 0, 1}, true},     {50, 50, 51, {0, 1, 0, 1}, false},
+                 {80, 50, 50, {0, 1, 0, 1}, false},    {80, 30, 70, {0.5, 0.5, 0, 1}, true},
+                 {80, 30, 70, {0, 1, 0.9, 0.1}, true}, {80, 30, 70, {0, 1, 0, NAN}, true},
+                 {80, 30, 70, {0, 0.01, 0, 1}, false}};
+    for (const Case& c : cases) {
+        pluginDataRec config{};
+        ResetConfig(&config, true);
+        config.sliders[1] = c.cyan;
+        config.sliders[2] = c.magenta;
+        config.sliders[3] = c.yellow;
+        config.startRel = c.rect;
+        EXPECT_EQ(UnchangedFramesReason(config).empty(), !c.unchanged)
+            << c.cyan << " " << c.magenta << " " << c.yellow << " " << c.rect.left;
+        EXPECT_EQ(UnchangedFramesNotice(config).empty(), !c.unchanged);
     }
 }

@@ -5,6 +5,8 @@
 //   zorprefs set   [--file PATH] [--slider N=VALUE]... [--rect L,R,T,B]
 //                  [--format ntsc|pal|hd] [--keep-props on|off]
 //   zorprefs reset [--file PATH]
+//   zorprefs export FILE [--file PATH]
+//   zorprefs import FILE [--file PATH]
 //
 // Without --file it uses the preferences file the plug-in uses, in the
 // Preferences folder ($XDG_CONFIG_HOME, else $HOME/.config).
@@ -33,6 +35,8 @@ const char* const kUsage =
     "       zorprefs set   [--file PATH] [--slider N=VALUE]... [--rect L,R,T,B]\n"
     "                      [--format ntsc|pal|hd] [--keep-props on|off]\n"
     "       zorprefs reset [--file PATH]\n"
+    "       zorprefs export FILE [--file PATH]\n"
+    "       zorprefs import FILE [--file PATH]\n"
     "\n"
     "Shows or changes the settings the Zorvane plug-in loads when a host starts it.\n"
     "  --file PATH         a preferences file other than the plug-in's own\n"
@@ -43,7 +47,9 @@ const char* const kUsage =
     "  --format F          the settings window's video format: ntsc, pal or hd\n"
     "  --keep-props on|off\n"
     "                      keep the rectangle's proportions while resizing it\n"
-    "reset writes the plug-in's default settings; zorprefs --version prints the version.\n";
+    "reset writes the plug-in's default settings; export writes the settings in effect\n"
+    "into FILE, a settings file of its own for hyhost render --settings FILE; import\n"
+    "reads the settings of FILE and saves them. zorprefs --version prints the version.\n";
 
 struct Changes {
     std::vector<std::pair<int, int16_t>> sliders;
@@ -161,6 +167,42 @@ std::string missingFolderText() {
     return text;
 }
 
+// export and import: reads the settings from where they come (the user's
+// for export, FILE for import) into config, and leaves spec naming the file
+// to write. False with a message when there is nothing to read.
+bool moveSettings(const std::string& command, const std::string& settingsFile, FSSpec& spec,
+                  OSErr& specResult, pluginDataRec& config) {
+    FSSpec other{};
+    const OSErr otherResult = FSPathMakeFSSpec(settingsFile, &other);
+    if (otherResult != noErr && otherResult != fnfErr) {
+        std::fprintf(stderr, "zorprefs: %s: no such folder, or not a file name\n",
+                     shown(settingsFile).c_str());
+        return false;
+    }
+    const bool exporting = command == "export";
+    const FSSpec& from = exporting ? spec : other;
+    const OSErr fromResult = exporting ? specResult : otherResult;
+    if (!exporting && (fromResult == fnfErr || !ReadConfigFrom(from, &config))) {
+        const std::string notFile = notAFileText(FSSpecPath(from));
+        std::fprintf(stderr, "zorprefs: %s; nothing was imported\n",
+                     shown(!notFile.empty()       ? notFile
+                           : fromResult == fnfErr ? settingsFile + " does not exist"
+                                                  : settingsFile + " holds no settings this "
+                                                                   "plug-in reads")
+                         .c_str());
+        return false;
+    }
+    // The plug-in's defaults are what it runs with when nothing is saved.
+    if (exporting && (fromResult != noErr || !ReadConfigFrom(from, &config)))
+        std::printf("no saved settings at %s; exporting the plug-in's defaults\n",
+                    shown(FSSpecPath(from)).c_str());
+    if (exporting) {
+        spec = other;
+        specResult = otherResult;
+    }
+    return true;
+}
+
 void apply(const Changes& changes, pluginDataRec& c) {
     for (const auto& [slot, value] : changes.sliders) c.sliders[slot] = value;
     if (changes.rect) c.startRel = *changes.rect;
@@ -171,7 +213,7 @@ void apply(const Changes& changes, pluginDataRec& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) usageError("say show, set or reset");
+    if (argc < 2) usageError("say show, set, reset, export or import");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kUsage, stdout);
@@ -181,10 +223,12 @@ int main(int argc, char** argv) {
         std::printf("zorprefs %s\n", ZOR_VERSION);
         return 0;
     }
-    if (command != "show" && command != "set" && command != "reset")
+    const bool moves = command == "export" || command == "import";
+    if (command != "show" && command != "set" && command != "reset" && !moves)
         usageError("unknown command \"" + command + "\"");
 
     std::string file;
+    std::string settingsFile;  // export's and import's FILE
     Changes changes;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -195,6 +239,8 @@ int main(int argc, char** argv) {
         };
         if (arg == "--file") {
             file = value();
+        } else if (moves && settingsFile.empty() && !arg.empty() && arg[0] != '-') {
+            settingsFile = arg;
         } else if (command == "set" && arg == "--slider") {
             parseSlider(value(), changes);
         } else if (command == "set" && arg == "--rect") {
@@ -220,9 +266,10 @@ int main(int argc, char** argv) {
     if (command == "set" && changes.sliders.empty() && !changes.rect && !changes.mediaType &&
         !changes.keepProps)
         usageError("set: nothing to set");
+    if (moves && settingsFile.empty()) usageError(command + " wants a FILE");
 
     FSSpec spec{};
-    const OSErr specResult = file.empty() ? PrefsFileSpec(&spec) : FSPathMakeFSSpec(file, &spec);
+    OSErr specResult = file.empty() ? PrefsFileSpec(&spec) : FSPathMakeFSSpec(file, &spec);
     if (specResult != noErr && specResult != fnfErr) {
         if (file.empty())
             std::fprintf(stderr, "zorprefs: %s\n", shown(missingFolderText()).c_str());
@@ -231,11 +278,13 @@ int main(int argc, char** argv) {
                          shown(file).c_str());
         return 1;
     }
+    pluginDataRec config{};
+    ResetConfig(&config, true);
+    // From here on spec names the file written: export's FILE, or the user's.
+    if (moves && !moveSettings(command, settingsFile, spec, specResult, config)) return 1;
     const std::string path = FSSpecPath(spec);
     const std::string shownPath = shown(path);
 
-    pluginDataRec config{};
-    ResetConfig(&config, true);
     if (command == "show") {
         if (specResult == fnfErr)
             std::printf("%s does not exist yet; the plug-in starts with its defaults:\n",
@@ -254,7 +303,7 @@ int main(int argc, char** argv) {
     // A file named on the command line may be a slip of the keyboard: one
     // that is not a resource file is refused, never set aside and replaced
     // as the plug-in does with its own damaged preferences.
-    if (!file.empty() && specResult == noErr && !isResourceFile(spec)) {
+    if ((!file.empty() || command == "export") && specResult == noErr && !isResourceFile(spec)) {
         const std::string notFile = notAFileText(path);
         std::fprintf(
             stderr, "zorprefs: %s; it was left as it is\n",
@@ -289,7 +338,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (command == "set" && !ReadConfigFrom(spec, &config))
+    if (moves) {
+        // The target is written below as set writes it; the record is already read.
+    } else if (command == "set" && !ReadConfigFrom(spec, &config))
         std::printf("no saved settings to start from; changing the defaults\n");
     apply(changes, config);
     if (!SaveConfigTo(spec, &config)) {

@@ -5,7 +5,9 @@
 #define PLATFORM_PNGFILE_H
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/QuickDraw.h"
@@ -22,14 +24,21 @@ struct PNGCompression {
     } filter = Filter::Adaptive;
 };
 
+// Text chunks (tEXt) to write before the pixels: keyword (1 to 79 Latin-1
+// characters) and text.
+using PNGTexts = std::vector<std::pair<std::string, std::string>>;
+
 bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width, int height,
                       int32_t rowBytes, std::string* error = nullptr,
-                      const PNGCompression& compression = {});
+                      const PNGCompression& compression = {}, const PNGTexts& texts = {});
 // The whole image of a port (an offscreen image or a window's port).
 bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* error = nullptr,
-                          const PNGCompression& compression = {});
+                          const PNGCompression& compression = {}, const PNGTexts& texts = {});
 // Reads a PNG into tightly packed ARGB pixels.
 bool PlatformReadPNG(const std::string& path, std::vector<uint8_t>& argbPixels, int& width,
                      int& height, std::string* error = nullptr);
+// Reads the text chunks before a PNG's pixels (tEXt, zTXt, iTXt), by keyword.
+bool PlatformReadPNGText(const std::string& path, std::map<std::string, std::string>& texts,
+                         std::string* error = nullptr);
 
 #endif

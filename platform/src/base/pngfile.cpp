@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -39,7 +40,8 @@ void quietWarning(png_structp, png_const_charp) {}
 }  // namespace
 
 bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width, int height,
-                      int32_t rowBytes, std::string* error, const PNGCompression& compression) {
+                      int32_t rowBytes, std::string* error, const PNGCompression& compression,
+                      const PNGTexts& texts) {
     if (!argbPixels || width <= 0 || height <= 0) {
         setError(error, path + ": nothing to write");
         return false;
@@ -76,6 +78,15 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
         png_set_filter(
             png, PNG_FILTER_TYPE_BASE,
             compression.filter == PNGCompression::Filter::Up ? PNG_FILTER_UP : PNG_FILTER_NONE);
+    // libpng copies the texts in png_set_text; the pointers need only last the call.
+    std::vector<png_text> chunks(texts.size());
+    for (size_t n = 0; n < texts.size(); ++n) {
+        chunks[n].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[n].key = const_cast<char*>(texts[n].first.c_str());
+        chunks[n].text = const_cast<char*>(texts[n].second.c_str());
+        chunks[n].text_length = texts[n].second.size();
+    }
+    if (!chunks.empty()) png_set_text(png, info, chunks.data(), int(chunks.size()));
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const auto* src = static_cast<const uint8_t*>(argbPixels) + size_t(y) * size_t(rowBytes);
@@ -97,7 +108,7 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
 }
 
 bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* error,
-                          const PNGCompression& compression) {
+                          const PNGCompression& compression, const PNGTexts& texts) {
     if (!port) {
         setError(error, path + ": no image");
         return false;
@@ -105,7 +116,8 @@ bool PlatformWritePortPNG(const std::string& path, CGrafPtr port, std::string* e
     platform::ExposePixels(port);
     const PixMap& pm = port->pixMap;
     return PlatformWritePNG(path, pm.baseAddr, pm.bounds.right - pm.bounds.left,
-                            pm.bounds.bottom - pm.bounds.top, pm.rowBytes, error, compression);
+                            pm.bounds.bottom - pm.bounds.top, pm.rowBytes, error, compression,
+                            texts);
 }
 
 bool PlatformReadPNG(const std::string& path, std::vector<uint8_t>& argbPixels, int& width,
@@ -125,5 +137,32 @@ bool PlatformReadPNG(const std::string& path, std::vector<uint8_t>& argbPixels, 
     }
     width = int(image.width);
     height = int(image.height);
+    return true;
+}
+
+bool PlatformReadPNGText(const std::string& path, std::map<std::string, std::string>& texts,
+                         std::string* error) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        setError(error, path + ": " + std::strerror(errno));
+        return false;
+    }
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        setError(error, path + ": not a readable PNG");
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_textp chunks = nullptr;
+    const int count = png_get_text(png, info, &chunks, nullptr);
+    for (int n = 0; n < count; ++n)
+        texts[chunks[n].key] = chunks[n].text ? chunks[n].text : "";  // libpng ends each with a NUL
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
     return true;
 }
