@@ -108,7 +108,7 @@ int RunThumbnail(int argc, char** argv) {
     if (status == kExitOK) {
         const PNGTexts texts{{kSettingsTag, SettingsRecord(settings.InEffect())}};
         if (!PlatformWritePortPNG(options.Get("o"), output, &error, {}, texts))
-            status = Fail("cannot write " + options.Get("o") + ": " + error, kExitBadOutput);
+            status = Fail(error, kExitBadOutput);  // the writer names the file
         else
             std::fprintf(stderr, "hyhost: wrote %s\n", Shown(options.Get("o")).c_str());
     }

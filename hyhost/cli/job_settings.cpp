@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -118,9 +119,15 @@ pluginDataRec JobSettings::InEffect(std::string* from) const {
 }
 
 std::vector<std::string> SettingsLines(const pluginDataRec& c) {
-    return {"factors:   cyan " + std::to_string(SliderFactorPercent(c, 1)) + "%, magenta " +
-                std::to_string(SliderFactorPercent(c, 2)) + "%, yellow " +
-                std::to_string(SliderFactorPercent(c, 3)) + "%",
+    // The sliders as the window and zorprefs show them, then the factors
+    // they make (50 % leaves a colour as it is).
+    char sliders[160];
+    std::snprintf(sliders, sizeof sliders,
+                  "sliders:   cyan %d%%, magenta %d%%, yellow %d%% (factors %.2f, %.2f, %.2f)",
+                  int(c.sliders[1]), int(c.sliders[2]), int(c.sliders[3]),
+                  SliderFactorPercent(c, 1) / 100.0, SliderFactorPercent(c, 2) / 100.0,
+                  SliderFactorPercent(c, 3) / 100.0);
+    return {sliders,
             "rectangle: left " + number(c.startRel.left) + ", right " + number(c.startRel.right) +
                 ", top " + number(c.startRel.top) + ", bottom " + number(c.startRel.bottom) +
                 " of the frame",

@@ -46,11 +46,11 @@ private:
     bool hadXDG_ = false;
 };
 
-// The settings in words, one line each: "factors:   cyan 130%, ...",
+// The settings in words, one line each: "sliders:   cyan 80%, ... (factors ...)",
 // "rectangle: left 0.25, ...", "format:    PAL (720x576 window)".
 std::vector<std::string> SettingsLines(const pluginDataRec& settings);
 // The same on one line, as an output's metadata records them:
-// "factors: cyan 130%, ...; rectangle: ...; format: ...".
+// "sliders: cyan 80%, ...; rectangle: ...; format: ...".
 std::string SettingsRecord(const pluginDataRec& settings);
 // A record back into the lines SettingsLines gives.
 std::vector<std::string> RecordLines(const std::string& record);

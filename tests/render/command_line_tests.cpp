@@ -197,7 +197,7 @@ TEST_F(CommandLine, InfoSaysTheVersionTheBundleAndTheSettingsInWords) {
           std::string("flags:   filter (0x0080), video (0x0100), custom button (0x0200), "
                       "host sliders (0x1000)"),
           std::string("memory:  48.8 KiB (50000 bytes)"),
-          std::string("factors:   cyan 130%, magenta 100%, yellow 20%"),
+          std::string("sliders:   cyan 80%, magenta 50%, yellow 10% (factors 1.30, 1.00, 0.20)"),
           std::string("rectangle: left 0.25, right 0.75, top 0, bottom 0.5 of the frame"),
           std::string("format:    PAL")})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;

@@ -117,8 +117,9 @@ TEST_F(RenderJobs, AJobsSettingsFileRendersWithoutTouchingTheUsersAndTravelsInTh
     const std::string hyhost =
         "XDG_CONFIG_HOME=" + Q(Path("empty")) + " " + Q(BinDir() + "/hyhost");
     const std::string settings = Output(hyhost + " info --settings job.prefs");
-    const std::string lines = settings.substr(settings.find("  factors:"));
-    EXPECT_NE(lines.find("factors:   cyan 130%, magenta 100%, yellow 40%"), std::string::npos);
+    const std::string lines = settings.substr(settings.find("  sliders:"));
+    EXPECT_NE(lines.find("sliders:   cyan 80%, magenta 50%, yellow 20% (factors 1.30, 1.00, 0.40)"),
+              std::string::npos);
     for (const char* output : {"job.mkv", "job.mp4", "job.png"}) {
         const std::string info = Output(hyhost + " info " + output);
         EXPECT_NE(
