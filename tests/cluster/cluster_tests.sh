@@ -37,10 +37,15 @@ export PATH=$build/bin:$PATH
 export XDG_CONFIG_HOME=$work/prefs
 mkdir -p "$XDG_CONFIG_HOME"
 zorprefs set --slider 1=80 --slider 3=20 --rect 0.2,0.7,0.25,0.8 >/dev/null
+# The job carries its settings: every render below starts from an empty
+# Preferences folder and takes them from the job's own file.
+zorprefs export "$work/job.prefs" >/dev/null
+export XDG_CONFIG_HOME=$work/empty-prefs
+mkdir -p "$XDG_CONFIG_HOME"
 
 # A clip of 60 frames with sound, and the whole render every recipe must equal.
 hyhost render --frames 60 --size 192x108 -o "$work/clip.mp4" 2>/dev/null
-lossless=(--fade-in 10 --fade-out 10 --codec ffv1 --audio-codec flac)
+lossless=(--settings "$work/job.prefs" --fade-in 10 --fade-out 10 --codec ffv1 --audio-codec flac)
 hyhost render "$work/clip.mp4" "${lossless[@]}" -o "$work/whole.mkv" 2>/dev/null
 video_sums() { ffmpeg -nostdin -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#'; }
 video_sums "$work/whole.mkv" >"$work/whole.md5"
