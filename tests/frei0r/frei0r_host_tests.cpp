@@ -143,11 +143,12 @@ TEST_F(Frei0rHosts, FFmpegGivesTheBundlesPixelsForTheSameSettings) {
                      "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff/f_%04d.png",
                      empty_),
               plain_);
-    // The fades: half a second each, of a clip of two seconds.
+    // The fades: half a second each (seconds / 10000), of a clip of two
+    // seconds; FFmpeg's times in milliseconds are found out by themselves.
     EXPECT_EQ(Render("fffade",
                      "ffmpeg -nostdin -v error -i clip.mov -vf "
-                     "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75|0.5|0.5|2' -f image2 "
-                     "fffade/f_%04d.png",
+                     "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75|0.00005|0.00005|0.0002' "
+                     "-f image2 fffade/f_%04d.png",
                      empty_),
               faded_);
 }
@@ -191,7 +192,7 @@ TEST_F(Frei0rHosts, MeltRendersWithItAndItsKeyframesReachTheNextFrame) {
     EXPECT_EQ(Render("mlt",
                      melt +
                          "cyan=0.8 magenta=0.3 yellow=0.7 left=0.25 right=0.75 top=0.25 "
-                         "bottom=0.75 'fade in=0.5' 'fade out=0.5' duration=2" +
+                         "bottom=0.75 'fade in=0.00005' 'fade out=0.00005' duration=2" +
                          consumer + "mlt/f_%04d.png vcodec=png",
                      empty_),
               faded_);
