@@ -23,7 +23,7 @@ TimeUnit TimeUnitOfCaller(const char* path) {
     const char* name = slash ? slash + 1 : path;
     constexpr char kLibavfilter[] = "libavfilter.so";
     return std::strncmp(name, kLibavfilter, sizeof kLibavfilter - 1) == 0 ? TimeUnit::milliseconds
-                                                                         : TimeUnit::seconds;
+                                                                          : TimeUnit::seconds;
 }
 
 double SecondsPerUnit(TimeUnit unit) { return unit == TimeUnit::milliseconds ? 0.001 : 1.0; }

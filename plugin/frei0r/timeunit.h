@@ -5,7 +5,11 @@
 #ifndef ZOR_FREI0R_TIMEUNIT_H
 #define ZOR_FREI0R_TIMEUNIT_H
 
-enum class TimeUnit { automatic, seconds, milliseconds };
+enum class TimeUnit {
+    automatic,
+    seconds,
+    milliseconds
+};
 
 // The parameter's 0..1: 0 automatic, 0.5 seconds, 1 milliseconds (each
 // value goes to the nearest of the three).
