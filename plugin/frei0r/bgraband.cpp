@@ -10,14 +10,39 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "effect/blendlaw.h"
 #include "effect/fadeblend.h"
 
 namespace {
 
-void copyBytes(const uint8_t* from, uint8_t* to, size_t bytes) {
-    if (from != to && bytes > 0) std::memcpy(to, from, bytes);
+// A large frame's copy goes past the caches (as the effect core copies
+// one): the host reads the frame next, long after, on another thread, so
+// bringing each line of it into this core's cache first only costs memory
+// bandwidth the threads share.
+constexpr size_t kStreamFrameBytes = size_t(4) << 20;
+
+void copyBytes(const uint8_t* from, uint8_t* to, size_t bytes, bool stream) {
+    if (from == to || bytes == 0) return;
+#if defined(__SSE2__)
+    if (stream && bytes >= 256) {
+        const size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+        std::memcpy(to, from, head);
+        size_t i = head;
+        for (; i + 64 <= bytes; i += 64)
+            for (size_t part = 0; part < 64; part += 16)
+                _mm_stream_si128(
+                    reinterpret_cast<__m128i*>(to + i + part),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + part)));
+        std::memcpy(to + i, from + i, bytes - i);
+        return;
+    }
+#endif
+    (void)stream;
+    std::memcpy(to, from, bytes);
 }
 
 // One pixel by the tables, alpha kept.
@@ -42,6 +67,14 @@ void recolourRows(const uint8_t* in, uint8_t* out, int32_t rowBytes, int rows, i
                  kPixelOrderARGB);
 }
 
+// The streamed bytes are in memory before the host reads the frame.
+void fence(bool stream) {
+#if defined(__SSE2__)
+    if (stream) _mm_sfence();
+#endif
+    (void)stream;
+}
+
 }  // namespace
 
 void BuildBGRATables(int16_t cyan, int16_t magenta, int16_t yellow, CMYTables& outTables) {
@@ -53,6 +86,7 @@ void RenderBGRABand(const BGRAFrames& theFrames, int bandTop, int bandBottom, co
                     const CMYTables& tables, int16_t opacity, std::vector<uint8_t>& scratch) {
     const int w = theFrames.width;
     const size_t rowBytes = size_t(w) * 4;
+    const bool stream = rowBytes * size_t(theFrames.height) >= kStreamFrameBytes;
     const uint8_t* const in = theFrames.in;
     uint8_t* const out = theFrames.out;
     const int left = std::clamp<int>(active.left, 0, w);
@@ -62,7 +96,8 @@ void RenderBGRABand(const BGRAFrames& theFrames, int bandTop, int bandBottom, co
     // Weight 255 is the unprocessed frame itself.
     if (left == right || top == bottom || opacity == 255) {
         copyBytes(in + bandTop * rowBytes, out + bandTop * rowBytes,
-                  size_t(bandBottom - bandTop) * rowBytes);
+                  size_t(bandBottom - bandTop) * rowBytes, stream);
+        fence(stream);
         return;
     }
 
@@ -71,12 +106,13 @@ void RenderBGRABand(const BGRAFrames& theFrames, int bandTop, int bandBottom, co
     // rows (the last pixel's alpha) is copied with the run after it.
     const size_t start = size_t(left) * 4, end = size_t(right) * 4 - 1;
     copyBytes(in + bandTop * rowBytes, out + bandTop * rowBytes,
-              size_t(top - bandTop) * rowBytes + start);
+              size_t(top - bandTop) * rowBytes + start, stream);
     for (int row = top; row < bottom; ++row) {
         const size_t from = row * rowBytes + end;
         const size_t to = row + 1 < bottom ? (row + 1) * rowBytes + start : bandBottom * rowBytes;
-        copyBytes(in + from, out + from, to - from);
+        copyBytes(in + from, out + from, to - from, stream);
     }
+    fence(stream);
 
     const int32_t pitch = int32_t(rowBytes);
     const uint8_t* first = in + top * rowBytes;
