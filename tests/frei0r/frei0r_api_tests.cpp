@@ -399,16 +399,23 @@ TEST_F(Frei0rFilter, FadesBlendTheUnprocessedFrameBackAsTheBundleDoes) {
     }
 }
 
-TEST_F(Frei0rFilter, AmountScalesTheBlendAsTheFadesWeightDoes) {
-    // A clip of 60 frames at 30 a second with a fade-in of 15 frames.
-    const int w = 40, h = 24;
+// A clip of 60 frames at 30 a second with a fade-in of 15 frames.
+class Frei0rFadeIn : public Frei0rFilter {
+protected:
+    void SetUp() override {
+        Frei0rFilter::SetUp();
+        ASSERT_TRUE(inst.f);
+        SetLook(inst, look);
+        inst.set(7, Seconds(0.5));
+        inst.set(9, Seconds(2));
+    }
+    static constexpr int w = 40, h = 24;
     const Look look{90, 20, 80, {0.1, 0.9, 0.2, 0.8}};
-    Instance inst(w, h);
-    ASSERT_TRUE(inst.f);
-    SetLook(inst, look);
-    inst.set(7, Seconds(0.5));
-    inst.set(9, Seconds(2));
-    const auto in = TestFrame(w, h, 5);
+    Instance inst{w, h};
+    const std::vector<uint32_t> in = TestFrame(w, h, 5);
+};
+
+TEST_F(Frei0rFadeIn, AmountScalesTheBlendAsTheFadesWeightDoes) {
     for (double amount : {0.0, 0.25, 0.5, 1.0})
         for (int frame : {0, 5, 14, 15, 40}) {
             inst.set(10, amount);
@@ -422,16 +429,8 @@ TEST_F(Frei0rFilter, AmountScalesTheBlendAsTheFadesWeightDoes) {
     EXPECT_EQ(inst.render(in, 1.0), in);
 }
 
-TEST_F(Frei0rFilter, TheTimeUnitParameterOverridesTheAutomaticChoice) {
+TEST_F(Frei0rFadeIn, TheTimeUnitParameterOverridesTheAutomaticChoice) {
     // This program is no libavfilter: automatic is seconds.
-    const int w = 40, h = 24;
-    const Look look{90, 20, 80, {0.1, 0.9, 0.2, 0.8}};
-    Instance inst(w, h);
-    ASSERT_TRUE(inst.f);
-    SetLook(inst, look);
-    inst.set(7, Seconds(0.5));
-    inst.set(9, Seconds(2));
-    const auto in = TestFrame(w, h, 5);
     const auto atFrame5 = BundleFrame(in, w, h, look, FadeOpacity(15, 0, 5, 60));
     EXPECT_EQ(inst.render(in, 5 / 30.0), atFrame5);
     inst.set(11, 1);  // milliseconds
