@@ -1,9 +1,9 @@
 // One 1080p frame through the frei0r filter as a host calls it (the module
 // loaded with dlopen, f0r_update on BGRA frames), outside and inside a fade,
 // against the bundle's effect on the same frame in the plug-in's own pixel
-// order (PixelCMY) and memcpy of the same bytes, one thread. The filter's
-// extra work is turning the rectangle's pixels round for the row loops and
-// back. Frames rotate through a set larger than the caches.
+// order (PixelCMY) and memcpy of the same bytes, both on one thread; the
+// filter runs on the threads of its own it takes for a frame this large
+// (wall time). Frames rotate through a set larger than the caches.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -63,7 +63,8 @@ std::vector<std::vector<uint32_t>>& frames(bool outputs) {
 // frame; a fade of one second over a clip of ten when asked for.
 void BM_Frei0r(benchmark::State& state, bool inFade) {
     f0r_instance_t inst = module().construct(kWidth, kHeight);
-    const double values[] = {0.8, 0.3, 0.7, 0.25, 0.75, 0.25, 0.75, 1, 1, 10};
+    // The fades and the duration are seconds / 10000.
+    const double values[] = {0.8, 0.3, 0.7, 0.25, 0.75, 0.25, 0.75, 0.0001, 0.0001, 0.001};
     for (int i = 0; i < 10; ++i) {
         double v = values[i];
         module().setParam(inst, &v, i);
@@ -119,8 +120,9 @@ void BM_Memcpy(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BundleEffect)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Frei0r, outside_fades, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Frei0r, in_fade, true)->Unit(benchmark::kMillisecond);
+// The filter splits the frame over threads of its own: wall time.
+BENCHMARK_CAPTURE(BM_Frei0r, outside_fades, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frei0r, in_fade, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -128,10 +130,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double copy = reporter.times["BM_Memcpy"];
     std::printf("\n1920x1080, effect path %s\n", EffectPathName(CurrentEffectPath()));
-    for (const char* name :
-         {"BM_Memcpy", "BM_BundleEffect", "BM_Frei0r/outside_fades", "BM_Frei0r/in_fade"}) {
+    for (const char* name : {"BM_Memcpy", "BM_BundleEffect", "BM_Frei0r/outside_fades/real_time",
+                             "BM_Frei0r/in_fade/real_time"}) {
         const double t = reporter.times[name];
-        std::printf("%-26s %8.3f ms  (%5.2fx memcpy)\n", name, t, copy > 0 ? t / copy : 0);
+        std::printf("%-36s %8.3f ms  (%5.2fx memcpy)\n", name, t, copy > 0 ? t / copy : 0);
     }
     benchmark::Shutdown();
     return 0;

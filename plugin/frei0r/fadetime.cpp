@@ -30,8 +30,8 @@ double FrameRatio(double a, double b) {
     return x;
 }
 
-int16_t FadeOpacityAtTime(double t, double fadeIn, double fadeOut, double duration) {
-    if (!(duration > 0) || !std::isfinite(t)) return cNoBlend;
+double FadeShownAtTime(double t, double fadeIn, double fadeOut, double duration) {
+    if (!(duration > 0) || !std::isfinite(t)) return 1;
     if (!(fadeIn > 0)) fadeIn = 0;
     if (!(fadeOut > 0)) fadeOut = 0;
     if (fadeIn > 0 && fadeOut > 0) {
@@ -44,11 +44,16 @@ int16_t FadeOpacityAtTime(double t, double fadeIn, double fadeOut, double durati
     // The fade-in takes precedence, as in the bundle.
     if (fadeIn > 0) {
         const double percent = FrameRatio(t, fadeIn);
-        if (percent < 1) return FadeOpacityForPercent(percent);
+        if (percent < 1) return percent;
     }
     if (fadeOut > 0) {
         const double percent = FrameRatio(duration - t, fadeOut);
-        if (percent < 1) return FadeOpacityForPercent(percent);
+        if (percent < 1) return percent;
     }
-    return cNoBlend;
+    return 1;
+}
+
+int16_t FadeOpacityAtTime(double t, double fadeIn, double fadeOut, double duration) {
+    const double shown = FadeShownAtTime(t, fadeIn, fadeOut, duration);
+    return shown < 1 ? FadeOpacityForPercent(shown) : cNoBlend;
 }

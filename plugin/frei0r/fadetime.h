@@ -20,6 +20,9 @@ double FrameRatio(double a, double b);
 // always when duration is 0. The fades are held to the clip as the bundle
 // holds them, in seconds: both together half the clip each, one alone the
 // whole clip.
+// How far through its fade window the frame at t is (the bundle's percent),
+// or 1 outside both windows: the weight is FadeOpacityForPercent of it.
+double FadeShownAtTime(double t, double fadeIn, double fadeOut, double duration);
 int16_t FadeOpacityAtTime(double t, double fadeIn, double fadeOut, double duration);
 
 #endif

@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "bandpool.h"
+
 #include "effect/PluginDefines.h"
+#include "timeunit.h"
 
 // The parameters in the order a host numbers them (FFmpeg's filter_params
 // reach them by position).
@@ -22,6 +26,8 @@ enum FilterParam : int {
     kParamFadeIn,
     kParamFadeOut,
     kParamDuration,
+    kParamAmount,
+    kParamTimeUnit,
     kParamCount
 };
 
@@ -31,12 +37,22 @@ struct FilterParamInfo {
 };
 const FilterParamInfo& ParamInfo(int index);  // index in 0..kParamCount-1
 
+// A fade or the duration as a parameter: seconds / kSecondsPerFadeUnit, so
+// that 0..1 reaches 10000 seconds and a decimal number of seconds stays a
+// decimal; a value above 1 (which only FFmpeg and melt pass) is seconds as
+// it is, as the parameters were once given.
+constexpr double kSecondsPerFadeUnit = 10000;
+double SecondsFromFadeParam(double value);
+
 struct FilterInstance {
     int width = 0, height = 0;
     pluginDataRec config{};                        // sliders 1 to 3 and startRel are parameters
     double fadeIn = 0, fadeOut = 0, duration = 0;  // seconds; duration 0: no fades
-    double secondsPerHostUnit = 0;                 // found at the first frame
-    std::vector<uint32_t> inputCopy;               // for a fade done in place
+    double amount = 1;                             // 0..1: how much of the effect shows
+    TimeUnit timeUnit = TimeUnit::automatic;       // the parameter
+    TimeUnit callerUnit = TimeUnit::automatic;     // the automatic choice, at the first frame
+    std::unique_ptr<BandPool> pool;                // made at the first frame large enough
+    std::vector<std::vector<uint8_t>> scratch;     // one per band, for a fade done in place
     std::atomic<bool> saidUnchanged{false};        // "leaves every frame as it is", once
 };
 
@@ -46,15 +62,20 @@ struct FilterInstance {
 FilterInstance* NewFilterInstance(unsigned width, unsigned height);
 
 // Sliders go as 0..1 for 0..100 (rounded to whole steps, as the settings
-// window has them), fractions and seconds as they are. A value that is not
-// a number changes nothing.
+// window has them; values outside 0..1 act as given), the rectangle's
+// fractions and amount held to 0..1 (an edge outside the frame acts as the
+// frame's edge), the fades and the duration by SecondsFromFadeParam. A
+// value that is not a number changes nothing. Every value reads back within
+// 0..1, as frei0r asks, so hosts that hold parameters to it (GStreamer,
+// Kdenlive) take the defaults as they are.
 void SetFilterParam(FilterInstance& theInstance, int index, double value);
 double GetFilterParam(const FilterInstance& theInstance, int index);
 
 // The effect of inFrame into outFrame (width x height pixels, bytes blue,
 // green, red, alpha, rows width x 4 bytes apart; the two may be the same),
-// then the fade blend at t seconds from the clip's start. Touches nothing
-// shared: instances may render on threads of their own.
+// then the fade blend at t seconds from the clip's start, scaled by amount.
+// Large frames are split into bands of rows on the instance's own threads.
+// Touches nothing shared: instances may render on threads of their own.
 void RenderFilterFrame(FilterInstance& theInstance, double t, const uint32_t* inFrame,
                        uint32_t* outFrame);
 

@@ -10,7 +10,7 @@ extern "C" {
 #include <frei0r.h>
 }
 
-#include <cstring>
+#include <cstdio>
 
 #include "filterinstance.h"
 #include "platform/ModuleUnload.h"
@@ -21,26 +21,29 @@ FilterInstance* instanceOf(f0r_instance_t instance) {
     return static_cast<FilterInstance*>(instance);
 }
 
-// How many seconds one unit of the host's time is. frei0r asks for seconds,
-// and MLT and GStreamer give them; FFmpeg's frei0r filter gives
-// milliseconds. The caller is known by the library its call comes from.
-double secondsPerUnitOfCaller(const void* returnAddress) {
+// The automatic time unit, chosen at an instance's first frame by the
+// library its f0r_update call returns into, and said once.
+TimeUnit automaticUnit(FilterInstance& theInstance, const void* returnAddress) {
+    if (theInstance.callerUnit != TimeUnit::automatic) return theInstance.callerUnit;
     Dl_info info;
-    if (!dladdr(returnAddress, &info) || !info.dli_fname) return 1.0;
-    const char* slash = std::strrchr(info.dli_fname, '/');
-    const char* name = slash ? slash + 1 : info.dli_fname;
-    for (const char* ffmpeg : {"libavfilter.so", "ffmpeg", "ffplay"})
-        if (std::strncmp(name, ffmpeg, std::strlen(ffmpeg)) == 0) return 0.001;
-    return 1.0;
+    const char* caller = dladdr(returnAddress, &info) ? info.dli_fname : nullptr;
+    theInstance.callerUnit = TimeUnitOfCaller(caller);
+    std::fprintf(stderr,
+                 "zorvane: frame times taken as %s (f0r_update is called from %s); the parameter "
+                 "\"time unit\" sets them: 0 automatic, 0.5 seconds, 1 milliseconds\n",
+                 theInstance.callerUnit == TimeUnit::milliseconds ? "milliseconds" : "seconds",
+                 caller ? caller : "an unknown caller");
+    return theInstance.callerUnit;
 }
 
 void update(f0r_instance_t instance, double time, const uint32_t* inframe, uint32_t* outframe,
             const void* caller) {
     FilterInstance* theInstance = instanceOf(instance);
     if (!theInstance || !inframe || !outframe) return;
-    if (theInstance->secondsPerHostUnit == 0)
-        theInstance->secondsPerHostUnit = secondsPerUnitOfCaller(caller);
-    RenderFilterFrame(*theInstance, time * theInstance->secondsPerHostUnit, inframe, outframe);
+    const TimeUnit unit = theInstance->timeUnit == TimeUnit::automatic
+                              ? automaticUnit(*theInstance, caller)
+                              : theInstance->timeUnit;
+    RenderFilterFrame(*theInstance, time * SecondsPerUnit(unit), inframe, outframe);
 }
 
 // FFmpeg unloads the module at the end of every graph: its copy of the

@@ -102,6 +102,9 @@ std::vector<uint32_t> TestFrame(int w, int h, int seed = 0) {
     return frame;
 }
 
+// A fade or a duration as the parameters take it.
+double Seconds(double s) { return s / 10000; }
+
 // The settings of a test as the plug-in keeps them.
 struct Look {
     int16_t cyan, magenta, yellow;
@@ -181,9 +184,9 @@ TEST_F(Frei0rFilter, DescribesAFilterOnBGRAPixelsWithItsParametersInTheirOrder) 
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_FILTER);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_BGRA8888);
     EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
-    ASSERT_EQ(info.num_params, 10);
-    const char* names[] = {"cyan", "magenta", "yellow",  "left",     "right",
-                           "top",  "bottom",  "fade in", "fade out", "duration"};
+    ASSERT_EQ(info.num_params, 12);
+    const char* names[] = {"cyan",   "magenta", "yellow",   "left",     "right",  "top",
+                           "bottom", "fade in", "fade out", "duration", "amount", "time unit"};
     for (int i = 0; i < info.num_params; ++i) {
         f0r_param_info_t p{};
         Module().paramInfo(&p, i);
@@ -193,7 +196,7 @@ TEST_F(Frei0rFilter, DescribesAFilterOnBGRAPixelsWithItsParametersInTheirOrder) 
     }
     // Past the end nothing is filled in.
     f0r_param_info_t none{"untouched", 77, nullptr};
-    Module().paramInfo(&none, 10);
+    Module().paramInfo(&none, 12);
     Module().paramInfo(&none, -1);
     EXPECT_STREQ(none.name, "untouched");
 }
@@ -205,12 +208,15 @@ TEST_F(Frei0rFilter, ParametersReadBackAsTheyWereSet) {
         int index;
         double set, expected;
     } cases[] = {
-        {0, 0.8, 0.8},       {0, 0.333, 0.33},  // sliders move in whole steps
-        {1, 0.0, 0.0},       {2, 1.0, 1.0},    {0, 1.5, 1.5},
-        {2, -0.05, -0.05},  // as a saved file may hold
-        {3, -0.125, -0.125}, {4, 1.25, 1.25},  {5, 0.3, 0.3},
-        {6, 0.7, 0.7},  // fractions are not held to the frame
-        {7, 2.5, 2.5},       {8, 0.75, 0.75},  {9, 12.0, 12.0},
+        {0, 0.8, 0.8},         {0, 0.333, 0.33},  // sliders move in whole steps
+        {1, 0.0, 0.0},         {2, 1.0, 1.0},    {0, 1.5, 1.0},
+        {2, -0.05, 0.0},  // act as given, read back within 0..1
+        {3, -0.125, 0.0},      {4, 1.25, 1.0},   {5, 0.3, 0.3},
+        {6, 0.7, 0.7},                         // edges held to the frame
+        {7, 0.00025, 0.00025}, {8, 1.0, 1.0},  // seconds / 10000
+        {9, 12.0, 0.0012},                     // above 1: seconds, as the parameter once was
+        {10, 0.4, 0.4},        {10, 1.5, 1.0},   {10, -1.0, 0.0},  // amount
+        {11, 0.5, 0.5},        {11, 0.9, 1.0},   {11, 0.1, 0.0},  // time unit: the nearest of three
     };
     for (const Case& c : cases) {
         inst.set(c.index, c.set);
@@ -218,19 +224,20 @@ TEST_F(Frei0rFilter, ParametersReadBackAsTheyWereSet) {
             << "parameter " << c.index << " set to " << c.set;
     }
     // Not a number, or no such parameter, changes nothing.
+    inst.set(0, 0.7);
     inst.set(0, std::nan(""));
-    EXPECT_DOUBLE_EQ(inst.get(0), 1.5);
-    inst.set(10, 0.2);
+    EXPECT_DOUBLE_EQ(inst.get(0), 0.7);
+    inst.set(12, 0.2);
     inst.set(-1, 0.2);
-    EXPECT_DOUBLE_EQ(inst.get(9), 12.0);
+    EXPECT_DOUBLE_EQ(inst.get(9), 0.0012);
 }
 
 TEST_F(Frei0rFilter, StartsFromTheSavedSettingsAndNeverWritesThem) {
     {  // no saved settings: the defaults, which change nothing
         Instance inst(16, 8);
         ASSERT_TRUE(inst.f);
-        const double defaults[] = {0.5, 0.5, 0.5, 0, 1, 0, 1, 0, 0, 0};
-        for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(inst.get(i), defaults[i]) << i;
+        const double defaults[] = {0.5, 0.5, 0.5, 0, 1, 0, 1, 0, 0, 0, 1, 0};
+        for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(inst.get(i), defaults[i]) << i;
         const auto in = TestFrame(16, 8);
         EXPECT_EQ(inst.render(in, 0), in);
         EXPECT_FALSE(fs::exists(PrefsFile())) << "the filter made a preferences file";
@@ -245,8 +252,8 @@ TEST_F(Frei0rFilter, StartsFromTheSavedSettingsAndNeverWritesThem) {
     {
         Instance inst(64, 40);
         ASSERT_TRUE(inst.f);
-        const double expected[] = {0.8, 0.3, 0.7, 0.25, 0.75, 0.125, 0.875, 0, 0, 0};
-        for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(inst.get(i), expected[i]) << i;
+        const double expected[] = {0.8, 0.3, 0.7, 0.25, 0.75, 0.125, 0.875, 0, 0, 0, 1, 0};
+        for (int i = 0; i < 12; ++i) EXPECT_DOUBLE_EQ(inst.get(i), expected[i]) << i;
         const auto in = TestFrame(64, 40);
         EXPECT_EQ(inst.render(in, 0), BundleFrame(in, 64, 40, look));
     }
@@ -279,17 +286,19 @@ TEST_F(Frei0rFilter, FramesAreThePlugInsEffectBitForBit) {
         {90, 10, 40, {0.75, 0.25, 0.2, 0.8}},  // inverted: nothing recoloured
         {70, 70, 70, {0.013, 0.987, 0.0, 0.5}},
     };
-    const int w = 523, h = 24;  // rows of several buffers of pixels turned round, with a tail
-    for (const Look& look : looks) {
-        Instance inst(w, h);
-        ASSERT_TRUE(inst.f);
-        SetLook(inst, look);
-        const auto in = TestFrame(w, h, look.cyan);
-        EXPECT_EQ(inst.render(in, 0.5), BundleFrame(in, w, h, look))
-            << "sliders " << look.cyan << " " << look.magenta << " " << look.yellow << ", rect "
-            << look.rect.left << " " << look.rect.right << " " << look.rect.top << " "
-            << look.rect.bottom;
-    }
+    // Rows of several vectors with a tail, on one thread; and a frame large
+    // enough for the instance's threads, whose bands must meet exactly.
+    for (auto [w, h] : {std::pair{523, 24}, std::pair{1283, 721}})
+        for (const Look& look : looks) {
+            Instance inst{unsigned(w), unsigned(h)};
+            ASSERT_TRUE(inst.f);
+            SetLook(inst, look);
+            const auto in = TestFrame(w, h, look.cyan);
+            EXPECT_EQ(inst.render(in, 0.5), BundleFrame(in, w, h, look))
+                << w << "x" << h << ", sliders " << look.cyan << " " << look.magenta << " "
+                << look.yellow << ", rect " << look.rect.left << " " << look.rect.right << " "
+                << look.rect.top << " " << look.rect.bottom;
+        }
 }
 
 TEST_F(Frei0rFilter, EdgesFarOutsideTheFrameReachPastItWithoutWrappingRound) {
@@ -363,29 +372,71 @@ TEST_F(Frei0rFilter, AParameterChangedBetweenFramesTakesEffectAtTheNextFrame) {
 }
 
 TEST_F(Frei0rFilter, FadesBlendTheUnprocessedFrameBackAsTheBundleDoes) {
-    // 30 frames a second, a clip of 60 frames, fades of 15 frames.
-    const int w = 40, h = 24;
-    const Look look{90, 20, 80, {0.1, 0.9, 0.2, 0.8}};
-    Instance inst(w, h);
-    ASSERT_TRUE(inst.f);
-    SetLook(inst, look);
-    inst.set(7, 0.5);
-    inst.set(8, 0.5);
-    inst.set(9, 2.0);
-    const auto in = TestFrame(w, h, 3);
-    for (int frame : {0, 1, 5, 14, 15, 30, 45, 46, 50, 59}) {
-        const int opacity = FadeOpacity(15, 15, frame, 60);
-        EXPECT_EQ(inst.render(in, frame / 30.0), BundleFrame(in, w, h, look, opacity))
-            << "frame " << frame;
-        // The same in place, where the unprocessed frame is the output.
-        auto inPlace = in;
-        Module().update(inst.f, frame / 30.0, inPlace.data(), inPlace.data());
-        EXPECT_EQ(inPlace, BundleFrame(in, w, h, look, opacity))
-            << "frame " << frame << " in place";
+    // 30 frames a second, a clip of 60 frames, fades of 15 frames; a frame
+    // small enough for one thread, and one the instance's threads share.
+    for (auto [w, h] : {std::pair{40, 24}, std::pair{1280, 720}}) {
+        const Look look{90, 20, 80, {0.1, 0.9, 0.2, 0.8}};
+        Instance inst{unsigned(w), unsigned(h)};
+        ASSERT_TRUE(inst.f);
+        SetLook(inst, look);
+        inst.set(7, Seconds(0.5));
+        inst.set(8, Seconds(0.5));
+        inst.set(9, 2.0);  // above 1: seconds
+        const auto in = TestFrame(w, h, 3);
+        for (int frame : {0, 1, 5, 14, 15, 30, 45, 46, 50, 59}) {
+            const int opacity = FadeOpacity(15, 15, frame, 60);
+            EXPECT_EQ(inst.render(in, frame / 30.0), BundleFrame(in, w, h, look, opacity))
+                << "frame " << frame;
+            // The same in place, where the unprocessed frame is the output.
+            auto inPlace = in;
+            Module().update(inst.f, frame / 30.0, inPlace.data(), inPlace.data());
+            EXPECT_EQ(inPlace, BundleFrame(in, w, h, look, opacity))
+                << "frame " << frame << " in place";
+        }
+        // Duration 0 turns the fades off.
+        inst.set(9, 0);
+        EXPECT_EQ(inst.render(in, 0), BundleFrame(in, w, h, look));
     }
-    // Duration 0 turns the fades off.
-    inst.set(9, 0);
-    EXPECT_EQ(inst.render(in, 0), BundleFrame(in, w, h, look));
+}
+
+// A clip of 60 frames at 30 a second with a fade-in of 15 frames.
+class Frei0rFadeIn : public Frei0rFilter {
+protected:
+    void SetUp() override {
+        Frei0rFilter::SetUp();
+        ASSERT_TRUE(inst.f);
+        SetLook(inst, look);
+        inst.set(7, Seconds(0.5));
+        inst.set(9, Seconds(2));
+    }
+    static constexpr int w = 40, h = 24;
+    const Look look{90, 20, 80, {0.1, 0.9, 0.2, 0.8}};
+    Instance inst{w, h};
+    const std::vector<uint32_t> in = TestFrame(w, h, 5);
+};
+
+TEST_F(Frei0rFadeIn, AmountScalesTheBlendAsTheFadesWeightDoes) {
+    for (double amount : {0.0, 0.25, 0.5, 1.0})
+        for (int frame : {0, 5, 14, 15, 40}) {
+            inst.set(10, amount);
+            const double shown = frame < 15 ? frame / 15.0 : 1.0;
+            const int opacity =
+                amount == 1 ? FadeOpacity(15, 0, frame, 60) : FadeOpacityForPercent(shown * amount);
+            EXPECT_EQ(inst.render(in, frame / 30.0), BundleFrame(in, w, h, look, opacity))
+                << "amount " << amount << ", frame " << frame;
+        }
+    inst.set(10, 0);  // none of the effect: the frame as it came
+    EXPECT_EQ(inst.render(in, 1.0), in);
+}
+
+TEST_F(Frei0rFadeIn, TheTimeUnitParameterOverridesTheAutomaticChoice) {
+    // This program is no libavfilter: automatic is seconds.
+    const auto atFrame5 = BundleFrame(in, w, h, look, FadeOpacity(15, 0, 5, 60));
+    EXPECT_EQ(inst.render(in, 5 / 30.0), atFrame5);
+    inst.set(11, 1);  // milliseconds
+    EXPECT_EQ(inst.render(in, 5000 / 30.0), atFrame5);
+    inst.set(11, 0.5);  // seconds
+    EXPECT_EQ(inst.render(in, 5 / 30.0), atFrame5);
 }
 
 TEST_F(Frei0rFilter, InstancesRenderOnThreadsOfTheirOwn) {
@@ -403,8 +454,8 @@ TEST_F(Frei0rFilter, InstancesRenderOnThreadsOfTheirOwn) {
         threads.emplace_back([&, i] {
             Instance inst(w, h);  // constructed at the same time as the others, too
             SetLook(inst, looks[i]);
-            inst.set(7, 4 / 30.0);
-            inst.set(9, frames / 30.0);
+            inst.set(7, Seconds(4 / 30.0));
+            inst.set(9, Seconds(frames / 30.0));
             const auto in = TestFrame(w, h, i);
             std::vector<uint32_t> out(in.size());
             for (int f = 0; f < frames; ++f)

@@ -143,11 +143,12 @@ TEST_F(Frei0rHosts, FFmpegGivesTheBundlesPixelsForTheSameSettings) {
                      "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75' -f image2 ff/f_%04d.png",
                      empty_),
               plain_);
-    // The fades: half a second each, of a clip of two seconds.
+    // The fades: half a second each (seconds / 10000), of a clip of two
+    // seconds; FFmpeg's times in milliseconds are found out by themselves.
     EXPECT_EQ(Render("fffade",
                      "ffmpeg -nostdin -v error -i clip.mov -vf "
-                     "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75|0.5|0.5|2' -f image2 "
-                     "fffade/f_%04d.png",
+                     "'frei0r=zorvane:0.8|0.3|0.7|0.25|0.75|0.25|0.75|0.00005|0.00005|0.0002' "
+                     "-f image2 fffade/f_%04d.png",
                      empty_),
               faded_);
 }
@@ -194,8 +195,32 @@ TEST_F(Frei0rHosts, SaysOnceWhenTheSettingsLeaveEveryFrameAsItIs) {
     EXPECT_EQ(unset.find(notice), unset.rfind(notice)) << "said more than once:\n" << unset;
     EXPECT_NE(messages("frei0r=zorvane:0.5|0.5|0.5|0.5|0.5|0.2|0.8", empty_).find(notice),
               std::string::npos);  // the rectangle is empty
-    EXPECT_EQ(messages("frei0r=zorvane", saved_), "");
-    EXPECT_EQ(messages("frei0r=zorvane:0.8", empty_), "");  // a parameter changes it
+    EXPECT_EQ(messages("frei0r=zorvane", saved_).find(notice), std::string::npos);
+    // a parameter changes it
+    EXPECT_EQ(messages("frei0r=zorvane:0.8", empty_).find(notice), std::string::npos);
+}
+
+// The automatic time unit goes by the library the frame call comes from,
+// never by the program's name: a host called ffmpegthumbnailer (or even
+// ffmpeg) that passes seconds gets seconds, and says so once.
+TEST(Frei0rTimeUnit, AHostNamedLikeFFmpegThatPassesSecondsGetsSeconds) {
+    const fs::path dir = fs::temp_directory_path() / ("zor-tinyhost-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* name : {"ffmpegthumbnailer", "ffmpeg"}) {
+        const fs::path host = dir / name;
+        fs::copy_file(ZOR_TINY_HOST, host, fs::copy_options::overwrite_existing);
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        const std::string command = "'" + host.string() + "' '" ZOR_FREI0R_MODULE "' >'" +
+                                    out.string() + "' 2>'" + err.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << name;
+        EXPECT_EQ(Slurp(out), "seconds\n") << name;
+        const std::string messages = Slurp(err);
+        EXPECT_NE(messages.find("frame times taken as seconds"), std::string::npos) << messages;
+        // Once per instance: the host makes three, one of them automatic.
+        EXPECT_EQ(messages.find("frame times"), messages.rfind("frame times")) << messages;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 // melt's profile: the clip's size and rate, square pixels.
@@ -212,7 +237,7 @@ TEST_F(Frei0rHosts, MeltRendersWithItAndItsKeyframesReachTheNextFrame) {
     EXPECT_EQ(Render("mlt",
                      melt +
                          "cyan=0.8 magenta=0.3 yellow=0.7 left=0.25 right=0.75 top=0.25 "
-                         "bottom=0.75 'fade in=0.5' 'fade out=0.5' duration=2" +
+                         "bottom=0.75 'fade in=0.00005' 'fade out=0.00005' duration=2" +
                          consumer + "mlt/f_%04d.png vcodec=png",
                      empty_),
               faded_);
@@ -238,6 +263,32 @@ TEST_F(Frei0rHosts, GstLaunchRendersWithIt) {
         GTEST_SKIP()
             << "GStreamer's frei0r element is missing (Debian package gstreamer1.0-plugins-bad): "
             << messages;
+    // Every value GStreamer declares for each parameter (frei0r's 0..1), and
+    // the defaults it reads from an instance, are taken without a warning.
+    for (const char* prefs : {"empty", "saved"}) {
+        RunWith("gst-inspect-1.0 frei0r-filter-zorvane", work_ / prefs, work_, &messages);
+        EXPECT_NE(messages.find("time-unit"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("CRITICAL"), std::string::npos) << messages;
+    }
+    const char* properties[] = {"cyan",   "magenta", "yellow",   "left",     "right",  "top",
+                                "bottom", "fade-in", "fade-out", "duration", "amount", "time-unit"};
+    for (const char* prefs : {"empty", "saved"})
+        for (const char* value : {"0", "1", "0.5"}) {
+            std::string line =
+                "gst-launch-1.0 videotestsrc num-buffers=5 ! videoconvert ! "
+                "frei0r-filter-zorvane";
+            for (const char* p : properties) line += std::string(" ") + p + "=" + value;
+            line += " ! videoconvert ! fakesink";
+            EXPECT_EQ(RunWith(line, work_ / prefs, work_, &messages), 0) << line << messages;
+            EXPECT_EQ(messages.find("WARN"), std::string::npos) << line << "\n" << messages;
+            EXPECT_EQ(messages.find("CRITICAL"), std::string::npos) << line << "\n" << messages;
+        }
+    const std::string amount =
+        "gst-launch-1.0 videotestsrc num-buffers=5 ! videoconvert ! "
+        "frei0r-filter-zorvane amount=0.5 ! videoconvert ! fakesink";
+    EXPECT_EQ(RunWith(amount, empty_, work_, &messages), 0) << messages;
+    EXPECT_EQ(messages.find("WARN"), std::string::npos) << messages;
+
     EXPECT_EQ(
         Render("gst",
                "gst-launch-1.0 -q filesrc location=clip.mov ! qtdemux ! pngdec ! videoconvert ! "
