@@ -6,6 +6,7 @@
 // ratio to memcpy at the end.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -68,9 +69,22 @@ void runOverFrames(benchmark::State& state, Work work) {
 
 void BM_Effect(benchmark::State& state, EffectPath path) {
     UseEffectPath(path);
+    const size_t streamBytes = SetEffectStreamBytes(4u << 20);
     runOverFrames(state, [](FrameSet& f, GWorldPtr s, GWorldPtr d) {
         PixelCMY(s, d, f.rect, 130, 60, 170, true);
     });
+    SetEffectStreamBytes(streamBytes);
+}
+
+// The same with ordinary stores on every frame size, against which the
+// streaming stores are measured.
+void BM_EffectCached(benchmark::State& state, EffectPath path) {
+    const size_t streamBytes = SetEffectStreamBytes(SIZE_MAX);
+    UseEffectPath(path);
+    runOverFrames(state, [](FrameSet& f, GWorldPtr s, GWorldPtr d) {
+        PixelCMY(s, d, f.rect, 130, 60, 170, true);
+    });
+    SetEffectStreamBytes(streamBytes);
 }
 
 void BM_PerPixel(benchmark::State& state) {
@@ -107,12 +121,18 @@ int main(int argc, char** argv) {
             ->Args({1920, 1080})
             ->Args({960, 540})
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            (std::string("BM_EffectCached_") + EffectPathName(EffectPath(p))).c_str(),
+            BM_EffectCached, EffectPath(p))
+            ->Args({1920, 1080})
+            ->Args({960, 540})
+            ->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-12s %28s %28s\n", "path", "1920x1080 ms (x memcpy)", "960x540 ms (x memcpy)");
+    std::printf("\n%-17s %28s %28s\n", "path", "1920x1080 ms (x memcpy)", "960x540 ms (x memcpy)");
     auto row = [&](const std::string& name, const std::string& key) {
-        std::printf("%-12s", name.c_str());
+        std::printf("%-17s", name.c_str());
         for (const char* size : {"/1920/1080", "/960/540"}) {
             const double t = reporter.times[key + size],
                          copy = reporter.times[std::string("BM_Memcpy") + size];
@@ -123,8 +143,11 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
     };
-    for (EffectPath p : paths)
+    for (EffectPath p : paths) {
         row(EffectPathName(p), std::string("BM_Effect_") + EffectPathName(p));
+        row(std::string(EffectPathName(p)) + " cached",
+            std::string("BM_EffectCached_") + EffectPathName(p));
+    }
     row("per-pixel", "BM_PerPixel");
     row("memcpy", "BM_Memcpy");
     benchmark::Shutdown();

@@ -63,19 +63,49 @@ std::atomic<int>& pathInUse() {
     return path;
 }
 
-// The vector loops do what they can of a span and leave the rest.
+// The width of a path's stores, to which its streaming row aligns them; 0
+// for the portable path, which does not stream.
+uintptr_t streamAlignment(EffectPath thePath) {
+    switch (thePath) {
+        case kEffectPathSSE41: return 16;
+        case kEffectPathAVX2: return 32;
+        case kEffectPathAVX512VBMI: return 64;
+        default: return 0;
+    }
+}
+
+// The vector loops do what they can of a span and leave the rest. Streamed,
+// the pixels before the destination's first aligned vector go the ordinary
+// way (a destination off the pixels' own alignment is not streamed).
 void recolourSpan(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t,
-                  EffectPath thePath) {
+                  EffectPath thePath, bool stream) {
     int done = 0;
 #ifdef ZOR_EFFECT_X86
-    switch (thePath) {
-        case kEffectPathSSE41: done = RecolourRowSSE41(src, dst, count, t); break;
-        case kEffectPathAVX2: done = RecolourRowAVX2(src, dst, count, t); break;
-        case kEffectPathAVX512VBMI: done = RecolourRowAVX512VBMI(src, dst, count, t); break;
-        default: break;
+    const uintptr_t align = stream ? streamAlignment(thePath) : 0;
+    const auto address = reinterpret_cast<uintptr_t>(dst);
+    if (align && address % 4 == 0) {
+        done = std::min(count, int((align - address % align) % align / 4));
+        RecolourRowPortable(src, dst, done, t);
+        const uint8_t* from = src + size_t(done) * 4;
+        uint8_t* to = dst + size_t(done) * 4;
+        switch (thePath) {
+            case kEffectPathSSE41:
+                done += RecolourRowSSE41Streamed(from, to, count - done, t);
+                break;
+            case kEffectPathAVX2: done += RecolourRowAVX2Streamed(from, to, count - done, t); break;
+            default: done += RecolourRowAVX512VBMIStreamed(from, to, count - done, t); break;
+        }
+    } else {
+        switch (thePath) {
+            case kEffectPathSSE41: done = RecolourRowSSE41(src, dst, count, t); break;
+            case kEffectPathAVX2: done = RecolourRowAVX2(src, dst, count, t); break;
+            case kEffectPathAVX512VBMI: done = RecolourRowAVX512VBMI(src, dst, count, t); break;
+            default: break;
+        }
     }
 #else
     (void)thePath;
+    (void)stream;
 #endif
     if (done < count)
         RecolourRowPortable(src + size_t(done) * 4, dst + size_t(done) * 4, count - done, t);
@@ -110,17 +140,26 @@ void recolourReversedSpan(const uint8_t* src, uint8_t* dst, int count, const CMY
     for (int done = 0; done < count; done += kChunk) {
         const int n = std::min(kChunk, count - done);
         reversePixels(src + size_t(done) * 4, buffer, n);
-        recolourSpan(buffer, buffer, n, t, thePath);
+        recolourSpan(buffer, buffer, n, t, thePath, false);
         reversePixels(buffer, dst + size_t(done) * 4, n);
     }
 }
 
 // A whole frame's copy goes past the caches: the frame is read next by
 // another thread, long after this one, so bringing each line of it into
-// this core's cache first only costs memory bandwidth the host's threads
-// share. Small images (a preview) stay with memcpy, whose lines are read
-// again soon.
-constexpr size_t kStreamFrameBytes = size_t(4) << 20;
+// this core's cache first (an ordinary store reads the line it writes) only
+// costs memory bandwidth the host's threads share. Small images (a preview)
+// stay with memcpy, whose lines are read again soon.
+constexpr size_t kStreamCopyBytes = size_t(4) << 20;
+
+// The recolouring streams only frames larger than the last-level cache: its
+// vector loops do enough work per byte that, below that size, ordinary
+// stores overlap with it better than streaming ones (a 1080p frame on AVX2
+// took 1.8 ms streamed and 1.4 ms not, against 1.1 ms for memcpy).
+std::atomic<size_t>& streamFrameBytes() {
+    static std::atomic<size_t> bytes{std::max<size_t>(kStreamCopyBytes, CpuLastLevelCacheBytes())};
+    return bytes;
+}
 
 void copyPixels(const uint8_t* src, uint8_t* dst, int count, bool stream) {
     if (count <= 0 || src == dst) return;
@@ -168,6 +207,10 @@ Boolean UseEffectPath(EffectPath thePath) {
     if (!processorRuns(thePath)) return false;
     pathInUse().store(thePath, std::memory_order_relaxed);
     return true;
+}
+
+size_t SetEffectStreamBytes(size_t bytes) {
+    return streamFrameBytes().exchange(bytes, std::memory_order_relaxed);
 }
 
 void RecolourChannelBytes(const uint8_t inBytes[3], const double factors[3], uint8_t outBytes[3]) {
@@ -239,22 +282,25 @@ void PixelCMYRows(const uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t
     const int left = clampInt(activeRect.left, 0, cols);
     const int right = clampInt(activeRect.right, left, cols);
     const int top = activeRect.top, bottom = activeRect.bottom;
-    const bool stream = size_t(rows) * size_t(std::abs(dstRowBytes)) >= kStreamFrameBytes;
+    const size_t frameBytes = size_t(rows) * size_t(std::abs(dstRowBytes));
+    const bool streamCopy = frameBytes >= kStreamCopyBytes;
+    const bool stream = frameBytes >= streamFrameBytes().load(std::memory_order_relaxed);
     for (int row = 0; row < rows; ++row, src += srcRowBytes, dst += dstRowBytes) {
         const bool inside = row >= top && row < bottom && right > left;
         if (!inside) {
-            if (copyRest) copyPixels(src, dst, cols, stream);
+            if (copyRest) copyPixels(src, dst, cols, streamCopy);
             continue;
         }
-        if (copyRest) copyPixels(src, dst, left, stream);
+        if (copyRest) copyPixels(src, dst, left, streamCopy);
         if (order == kPixelOrderBGRA)
             recolourReversedSpan(src + left * 4, dst + left * 4, right - left, tables, path);
         else
-            recolourSpan(src + left * 4, dst + left * 4, right - left, tables, path);
-        if (copyRest) copyPixels(src + right * 4, dst + right * 4, cols - right, stream);
+            recolourSpan(src + left * 4, dst + left * 4, right - left, tables, path, stream);
+        if (copyRest) copyPixels(src + right * 4, dst + right * 4, cols - right, streamCopy);
     }
 #if defined(__SSE2__)
-    if (stream) _mm_sfence();  // the streamed rows are in memory before the host reads them
+    if (stream || streamCopy)
+        _mm_sfence();  // the streamed rows are in memory before the host reads them
 #endif
 }
 

@@ -4,6 +4,8 @@
 #ifndef ZOR_PIXELEFFECT_H
 #define ZOR_PIXELEFFECT_H
 
+#include <cstddef>
+
 #include "PluginDefines.h"
 #include "platform/QuickDraw.h"
 
@@ -39,6 +41,11 @@ EffectPath CurrentEffectPath();
 // compare the paths; ZOR_EFFECT_PATH does the same from outside); false (and
 // nothing changes) when the processor cannot run it.
 Boolean UseEffectPath(EffectPath thePath);
+// Images of at least this many bytes (unless set, the last-level cache's
+// size, at least 4 MiB) are recoloured with streaming stores, past the
+// caches, on every vector path; the parts copied are streamed from 4 MiB.
+// Tests set 0 to stream every image. Returns the size before.
+size_t SetEffectStreamBytes(size_t bytes);
 
 // The rule for one channel byte with a factor: b -> C = 65535 - 256 b ->
 // C' = min(65535, trunc(C * factor)) (a negative product counts as above)

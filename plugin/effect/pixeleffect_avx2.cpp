@@ -8,10 +8,12 @@
 
 #define ZOR_TARGET "avx2"
 #define ZOR_ROW_FN RecolourRowAVX2
+#define ZOR_ROW_STREAM_FN RecolourRowAVX2Streamed
 using V = __m256i;
 constexpr int kPixels = 8;  // per register
 #define V_LOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
 #define V_STORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
+#define V_STREAM(p, v) _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v)
 #define V_PIECE(p) _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))
 #define V_LANES(...) _mm256_setr_epi8(__VA_ARGS__, __VA_ARGS__)
 #define V_SET1(c) _mm256_set1_epi8(c)

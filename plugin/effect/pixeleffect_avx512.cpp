@@ -2,7 +2,9 @@
 // permutes: one permute of two registers looks a byte up in 128 entries, so
 // a channel's 256-byte table is four registers, and sixteen pixels go
 // through all three channels at once. The last pixels of a row are loaded
-// and stored under a mask, so the whole span is done here.
+// and stored under a mask, so the whole span is done here. The streaming row
+// stores its whole vectors past the caches (to a destination aligned to 64
+// bytes) and only its masked last ones as usual.
 #include "pixeleffect_paths.h"
 
 #ifdef ZOR_EFFECT_X86
@@ -22,10 +24,9 @@ __attribute__((target(ZOR_TARGET))) inline ChannelTable loadTable(const uint8_t*
     return t;
 }
 
-}  // namespace
-
-__attribute__((target(ZOR_TARGET))) int RecolourRowAVX512VBMI(const uint8_t* src, uint8_t* dst,
-                                                              int count, const CMYTables& t) {
+template <bool kStream>
+__attribute__((target(ZOR_TARGET))) inline int recolourRow(const uint8_t* src, uint8_t* dst,
+                                                           int count, const CMYTables& t) {
     const ChannelTable red = loadTable(t.bytes[0]), green = loadTable(t.bytes[1]),
                        blue = loadTable(t.bytes[2]);
     // Bytes alpha, red, green, blue of each pixel in memory order.
@@ -53,13 +54,31 @@ __attribute__((target(ZOR_TARGET))) int RecolourRowAVX512VBMI(const uint8_t* src
         return _mm512_ternarylogic_epi32(out, b0, b1, 0xFE);
     };
     int i = 0;
-    for (; i + 16 <= count; i += 16)
-        _mm512_storeu_si512(dst + size_t(i) * 4, recolour(_mm512_loadu_si512(src + size_t(i) * 4)));
+    for (; i + 16 <= count; i += 16) {
+        const __m512i out = recolour(_mm512_loadu_si512(src + size_t(i) * 4));
+        if constexpr (kStream)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + size_t(i) * 4), out);
+        else
+            _mm512_storeu_si512(dst + size_t(i) * 4, out);
+    }
     if (i < count) {
         const __mmask64 lanes = (__mmask64(1) << (4 * (count - i))) - 1;
         const __m512i in = _mm512_maskz_loadu_epi8(lanes, src + size_t(i) * 4);
         _mm512_mask_storeu_epi8(dst + size_t(i) * 4, lanes, recolour(in));
     }
     return count;
+}
+
+}  // namespace
+
+__attribute__((target(ZOR_TARGET))) int RecolourRowAVX512VBMI(const uint8_t* src, uint8_t* dst,
+                                                              int count, const CMYTables& t) {
+    return recolourRow<false>(src, dst, count, t);
+}
+
+__attribute__((target(ZOR_TARGET))) int RecolourRowAVX512VBMIStreamed(const uint8_t* src,
+                                                                      uint8_t* dst, int count,
+                                                                      const CMYTables& t) {
+    return recolourRow<true>(src, dst, count, t);
 }
 #endif

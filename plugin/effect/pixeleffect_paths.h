@@ -2,7 +2,9 @@
 // vector unit, for pixeleffect.cpp to choose from. Each recolours the first
 // pixels of a row span and says how many it did; the portable loop does the
 // rest. src and dst may be the same row (the effect in place), not parts of
-// rows that overlap otherwise.
+// rows that overlap otherwise. The ...Streamed loops write past the caches
+// and need dst aligned to their vector's width (16, 32, 64 bytes); the
+// caller ends the frame with an sfence.
 #ifndef ZOR_PIXELEFFECT_PATHS_H
 #define ZOR_PIXELEFFECT_PATHS_H
 
@@ -17,6 +19,9 @@ void RecolourRowPortable(const uint8_t* src, uint8_t* dst, int count, const CMYT
 int RecolourRowSSE41(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t);
 int RecolourRowAVX2(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t);
 int RecolourRowAVX512VBMI(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t);
+int RecolourRowSSE41Streamed(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t);
+int RecolourRowAVX2Streamed(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t);
+int RecolourRowAVX512VBMIStreamed(const uint8_t* src, uint8_t* dst, int count, const CMYTables& t);
 #endif
 
 #endif

@@ -8,10 +8,12 @@
 
 #define ZOR_TARGET "sse4.1"
 #define ZOR_ROW_FN RecolourRowSSE41
+#define ZOR_ROW_STREAM_FN RecolourRowSSE41Streamed
 using V = __m128i;
 constexpr int kPixels = 4;  // per register
 #define V_LOAD(p) _mm_loadu_si128(reinterpret_cast<const __m128i*>(p))
 #define V_STORE(p, v) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v)
+#define V_STREAM(p, v) _mm_stream_si128(reinterpret_cast<__m128i*>(p), v)
 #define V_PIECE(p) _mm_load_si128(reinterpret_cast<const __m128i*>(p))
 #define V_LANES(...) _mm_setr_epi8(__VA_ARGS__)
 #define V_SET1(c) _mm_set1_epi8(c)

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <unistd.h>
+
 #include "platform/Resources.h"
 
 namespace {
@@ -45,6 +47,17 @@ CpuPath WidestCpuPath() {
     for (CpuPath p : {kCpuPathAVX512VBMI, kCpuPathAVX2})
         if (CpuRunsPath(p)) return p;
     return kCpuPathPortable;
+}
+
+unsigned long CpuLastLevelCacheBytes() {
+    static const unsigned long bytes = [] {
+        for (int level : {_SC_LEVEL4_CACHE_SIZE, _SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
+            const long size = sysconf(level);
+            if (size > 0) return (unsigned long)size;
+        }
+        return 32ul << 20;
+    }();
+    return bytes;
 }
 
 CpuPath CpuPathFromEnvironment(const char* variable, CpuPath fallback) {

@@ -25,4 +25,8 @@ CpuPath WidestCpuPath();
 // it; else fallback, with a line on stderr when the name is no path run here.
 CpuPath CpuPathFromEnvironment(const char* variable, CpuPath fallback);
 
+// The size of the processor's last-level cache as the system tells it
+// (sysconf), probed once; 32 MiB when it does not say.
+unsigned long CpuLastLevelCacheBytes();
+
 #endif

@@ -121,6 +121,33 @@ TEST(PixelEffect, EveryPathMatchesThePerPixelRuleForEverySliderValueAndByte) {
     UseEffectPath(before);
 }
 
+// Streamed (forced here on a small image), every path writes the bytes of
+// the literal rule: the rectangle's left edge at each pixel of a 64-byte
+// line puts the first aligned store at every offset, and widths that end at
+// every pixel of a vector leave every tail. Bytes beside the rectangle keep
+// what the copy gave them.
+TEST(PixelEffect, StreamedRowsMatchTheRuleOnEveryPathAndAlignment) {
+    const EffectPath before = CurrentEffectPath();
+    const size_t streamBytes = SetEffectStreamBytes(0);
+    constexpr int16_t kWidth = 16 + 256 + 17, kHeight = 17;
+    Image source(kWidth, kHeight), fast(kWidth, kHeight), literal(kWidth, kHeight);
+    source.pattern(3);
+    pluginDataRec config = configWithSliders(-20, 40, 90);
+    for (int p = 0; p < kEffectPathCount; ++p) {
+        if (!UseEffectPath(EffectPath(p))) continue;
+        for (int16_t left = 0; left < 16; ++left) {
+            const Rect active{1, left, int16_t(kHeight - 1), int16_t(kWidth - left)};
+            fast.fill(1, 2, 3, 4);
+            ThePixelEffect(source.gw, fast.gw, active, &config);
+            PixelCMYReference(source.gw, literal.gw, active, 30, 80, 180, true);
+            ASSERT_EQ(fast.bytes(), literal.bytes())
+                << EffectPathName(EffectPath(p)) << ", left edge " << left;
+        }
+    }
+    SetEffectStreamBytes(streamBytes);
+    UseEffectPath(before);
+}
+
 // The choice of path: the portable one always runs, one the processor
 // lacks is refused and changes nothing.
 TEST(PixelEffect, PathsThatCannotRunAreRefused) {
