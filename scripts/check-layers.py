@@ -88,8 +88,10 @@ def sources(tree):
 
 def resolve(tree, rel, target, roots):
     """The tree file a quoted include names: beside the includer, then in the
-    include folders; None for a header from outside the tree."""
-    for base in [os.path.dirname(rel)] + roots:
+    include folders, then from the tree's top (a path the build would not
+    find is still an edge a reader sees); None for a header from outside the
+    tree."""
+    for base in [os.path.dirname(rel)] + roots + [""]:
         candidate = os.path.normpath(os.path.join(base, target)).replace(os.sep, "/")
         if not candidate.startswith("..") and os.path.isfile(os.path.join(tree, candidate)):
             return candidate

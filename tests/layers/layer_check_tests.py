@@ -42,6 +42,12 @@ class LayerCheck(unittest.TestCase):
         self.assertIn("plugin/frei0r/fadetime.cpp:", result.stdout)
         self.assertIn("hyhost/session/pixel_blend.h (layer host session)", result.stdout)
 
+    def test_an_include_by_its_path_from_the_top_fails_too(self):
+        self.append("plugin/effect/relrects.cpp", '#include "hyhost/session/host_session.h"\n')
+        result = run_check(self.tree)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("plugin/effect/relrects.cpp:", result.stdout)
+
     def test_folders_of_one_layer_that_include_each_other_fail(self):
         # geometry is in the effect core's layer, and the effect's defaults use it.
         self.append("plugin/support/geometry.h", '#include "effect/relrects.h"\n')
