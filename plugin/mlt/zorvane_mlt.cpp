@@ -142,9 +142,12 @@ void Close(mlt_filter filter) {
 }
 
 mlt_properties Metadata(mlt_service_type, const char* /*id*/, void* data) {
+    // MLT sets its data folder when it starts; without one there is no
+    // metadata to read.
+    const char* folder = mlt_environment("MLT_DATA");
+    if (!folder || !*folder) return nullptr;
     char path[PATH_MAX];
-    std::snprintf(path, sizeof path, "%s/zorvane/%s", mlt_environment("MLT_DATA"),
-                  static_cast<const char*>(data));
+    std::snprintf(path, sizeof path, "%s/zorvane/%s", folder, static_cast<const char*>(data));
     return mlt_properties_parse_yaml(path);
 }
 

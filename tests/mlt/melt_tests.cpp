@@ -239,4 +239,99 @@ TEST_F(MeltFilter, StrengthBlendsAsTheFadeDoes) {
     EXPECT_EQ(half[15], faded_[15]);
 }
 
+// Projects that Kdenlive and Shotcut saved with the filter on a 640x360
+// clip of five seconds ("clip.mov" beside the project), rendered by melt.
+class EditorProject : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+#ifdef ZOR_SANITIZED_MODULE
+        return;
+#endif
+        if (!HaveProgram("ffmpeg") || !HaveProgram("melt")) return;
+        work_ = fs::temp_directory_path() / ("zor-mlt-projects-" + std::to_string(::getpid()));
+        fs::create_directories(work_ / "prefs");
+        ok_ = RunWith(
+                  "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=640x360:rate=30 "
+                  "-frames:v 150 -c:v png clip.mov",
+                  work_, work_) == 0;
+        std::ofstream(work_ / "profile")
+            << "description=test\nframe_rate_num=30\nframe_rate_den=1\nwidth=640\nheight=360\n"
+               "progressive=1\nsample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num="
+               "16\ndisplay_aspect_den=9\ncolorspace=601\n";
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        if (!work_.empty()) fs::remove_all(work_, ignored);
+    }
+    void SetUp() override {
+#ifdef ZOR_SANITIZED_MODULE
+        GTEST_SKIP() << "a sanitizer build's module loads only into programs built with the "
+                        "sanitizers; the default build runs these";
+#endif
+        if (!HaveProgram("ffmpeg"))
+            GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
+        if (!HaveProgram("melt")) GTEST_SKIP() << "melt is not installed (Debian package melt)";
+        ASSERT_TRUE(ok_) << "could not make the test clip";
+    }
+    static std::vector<std::string> Render(const std::string& name, const std::string& input) {
+        std::string messages;
+        const std::string command = "melt -quiet " + input + " -consumer avformat:" + name +
+                                    ".mkv vcodec=ffv1 pix_fmt=bgra an=1";
+        EXPECT_EQ(RunWith(command, work_ / "prefs", work_, &messages), 0) << command << "\n"
+                                                                          << messages;
+        return FrameSums(name + ".mkv", work_);
+    }
+
+    static inline fs::path work_;
+    static inline bool ok_ = false;
+};
+
+TEST_F(EditorProject, KdenlivesProjectRendersAsHyhostWithTheSameSettings) {
+    // Kdenlive wrote the folder it saved in as the project's root; the
+    // clip's path is relative to it.
+    std::string project = Slurp(fs::path(ZOR_MLT_FIXTURES) / "kdenlive-project.kdenlive");
+    const size_t from = project.find("root=\"");
+    ASSERT_NE(from, std::string::npos);
+    const size_t to = project.find('"', from + 6);
+    project.replace(from + 6, to - from - 6, work_.string());
+    std::ofstream(work_ / "kdenlive.kdenlive") << project;
+
+    // The panel's values: the rectangle in pixels, the sliders at 80, 30
+    // and 70 %, fades of one second saved as 30 frames. The clip starts on
+    // the timeline's third frame.
+    const fs::path prefs = work_ / "kdenlive-prefs";
+    fs::create_directories(prefs / "out");
+    std::string messages;
+    ASSERT_EQ(RunWith("'" + BinDir() +
+                          "/zorprefs' set --slider 1=80 --slider 2=30 --slider 3=70 --rect "
+                          "0.25,0.75,0.25,0.75",
+                      prefs, work_, &messages),
+              0)
+        << messages;
+    ASSERT_EQ(RunWith("'" + BinDir() + "/hyhost' render clip.mov -o '" + (prefs / "out").string() +
+                          "/f_%04d.png' --fade-in 30 --fade-out 30",
+                      prefs, work_, &messages),
+              0)
+        << messages;
+    const std::vector<std::string> expected = FrameSums((prefs / "out/f_%04d.png").string(), work_);
+    ASSERT_EQ(expected.size(), 150u);
+
+    const std::vector<std::string> rendered = Render("kdenlive", "kdenlive.kdenlive out=151");
+    ASSERT_EQ(rendered.size(), 152u);
+    EXPECT_EQ(std::vector<std::string>(rendered.begin() + 2, rendered.end()), expected);
+}
+
+TEST_F(EditorProject, ShotcutsProjectRendersAsTheFilterWithItsProperties) {
+    fs::copy_file(fs::path(ZOR_MLT_FIXTURES) / "shotcut-project.mlt", work_ / "shotcut.mlt",
+                  fs::copy_options::overwrite_existing);
+    // The rectangle as the corner's drag on the video left it.
+    const std::vector<std::string> expected =
+        Render("direct",
+               "-profile profile clip.mov -filter zorvane 'rect=160 90 366 216' "
+               "cyan=0.8 magenta=0.3 yellow=0.7");
+    ASSERT_EQ(expected.size(), 150u);
+    EXPECT_NE(expected, FrameSums("clip.mov", work_));
+    EXPECT_EQ(Render("shotcut", "shotcut.mlt"), expected);
+}
+
 }  // namespace

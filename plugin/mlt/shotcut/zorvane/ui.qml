@@ -28,8 +28,10 @@ Shotcut.KeyframableFilter {
             sliders[i].enabled = isSimpleKeyframesActive();
             buttons[i].checked = filter.keyframeCount(keyframableParameters[i]) > 0 && filter.animateIn <= 0 && filter.animateOut <= 0;
         }
-        fadeIn.value = filter.getInt('fade_in');
-        fadeOut.value = filter.getInt('fade_out');
+        // Shotcut's filter object has no getInt; read at a position, MLT
+        // turns a clock time into frames too.
+        fadeIn.value = Math.round(filter.getDouble('fade_in', 0));
+        fadeOut.value = Math.round(filter.getDouble('fade_out', 0));
         blockUpdate = false;
         setRectControls();
     }
