@@ -108,9 +108,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     auto& t = reporter.times;
     if (t.count("BM_OwnYuv420") && t.count("BM_SwscaleYuv420") && t.count("BM_MemcpyFrame"))
-        std::printf("own 4:2:0 conversion: %.2f ms a 1080p frame, %.2fx libswscale's time, "
-                    "%.2fx memcpy's\n",
-                    t["BM_OwnYuv420"], t["BM_OwnYuv420"] / t["BM_SwscaleYuv420"],
-                    t["BM_OwnYuv420"] / t["BM_MemcpyFrame"]);
+        std::printf(
+            "own 4:2:0 conversion: %.2f ms a 1080p frame, %.2fx libswscale's time, "
+            "%.2fx memcpy's\n",
+            t["BM_OwnYuv420"], t["BM_OwnYuv420"] / t["BM_SwscaleYuv420"],
+            t["BM_OwnYuv420"] / t["BM_MemcpyFrame"]);
     return 0;
 }

@@ -48,4 +48,21 @@ private:
     std::vector<int16_t> weights_;  // per colour row: taps_ weights summing to 4096
 };
 
+// The row steps on each vector unit, for the tests that hold the vector
+// code to the portable code's bytes.
+namespace yuv420_detail {
+// One source row's luma (unless luma is null) from pixel from on, and its
+// colour at half width in 15 bits.
+void rowPassPortable(const uint32_t* argb, int width, int from, uint8_t* luma, int16_t* u,
+                     int16_t* v);
+// One colour row from taps source rows of width values.
+void verticalPortable(const int16_t* const* rows, const int16_t* weights, int taps, int width,
+                      uint8_t* out);
+#if defined(__x86_64__)
+void rowPassAVX2(const uint32_t* argb, int width, uint8_t* luma, int16_t* u, int16_t* v);
+void verticalAVX2(const int16_t* const* rows, const int16_t* weights, int taps, int width,
+                  uint8_t* out);
+#endif
+}  // namespace yuv420_detail
+
 #endif
