@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/PNGFile.h"
 #include "platform/TemporaryFile.h"
+#include "usable_cpus.h"
 #include "work_queue.h"
 
 extern "C" {
@@ -42,10 +42,7 @@ PNGCompression CompressionAt(int level) {
 
 // A few threads are enough to keep up with the rest of the render; more
 // would only hold more frames in memory.
-unsigned WorkerCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
-}
+unsigned WorkerCount() { return std::min(UsableCpus(), 8u); }
 
 class PNGSequence : public VideoOutput {
 public:

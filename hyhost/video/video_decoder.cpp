@@ -2,17 +2,17 @@
 #include "video_decoder.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "codec_open.h"
+#include "usable_cpus.h"
 
 namespace {
-// Threads decoding pictures: one a core, eight at most. Each holds pictures
+// Threads decoding pictures: one a usable CPU, eight at most. Each holds pictures
 // of its own, so that a 1080p render peaks about 25 MiB higher with eight
 // than with four; with the pictures converted in bands on either side of
 // the plug-in, four left the plug-in waiting for its frames a third of the
 // time, eight keep ahead of it.
-int pictureThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+int pictureThreads() { return int(std::min(UsableCpus(), 8u)); }
 // Decoding errors in a row after which the clip is given up.
 constexpr int kMaxErrorsInARow = 1000;
 
