@@ -1,5 +1,6 @@
 // pngfile.cpp - PNG images through libpng, written atomically.
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -76,6 +77,7 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
         png_set_filter(
             png, PNG_FILTER_TYPE_BASE,
             compression.filter == PNGCompression::Filter::Up ? PNG_FILTER_UP : PNG_FILTER_NONE);
+    if (compression.runsOnly) png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
         const auto* src = static_cast<const uint8_t*>(argbPixels) + size_t(y) * size_t(rowBytes);
