@@ -15,8 +15,8 @@ constexpr size_t kMaxConverting = 1;
 }  // namespace
 
 size_t ReadAheadBytes() {
-    constexpr size_t kMostBytes = size_t(24) << 20;
-    return kMostBytes * std::min(UsableCpus(), 3u) / 3;
+    constexpr size_t kMostBytes = size_t(16) << 20;
+    return kMostBytes * std::min(UsableCpus(), 2u) / 2;
 }
 
 GWorldPtr NewFrameImage(int width, int height) {

@@ -83,9 +83,10 @@ private:
 };
 
 // The frames decoded ahead are held to this many bytes (and at least one
-// frame): three 1080p frames, fewer of larger ones, more of small ones,
-// counting those still being converted; a third of that a usable CPU below
-// three, where fewer stages run at once to use them.
+// frame): two 1080p frames, fewer of larger ones, more of small ones,
+// counting those still being converted; one on a single usable CPU, where
+// the stages cannot run at once. (A third 1080p frame raised the peak by 11
+// MiB and made the render no faster.)
 size_t ReadAheadBytes();
 
 // A new 32-bit offscreen image of width x height; nil when out of memory.
