@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "usable_cpus.h"
+
 namespace {
 // However small the frames, more than this ahead hides nothing more.
 constexpr size_t kMaxFramesAhead = 8;
@@ -11,6 +13,11 @@ constexpr size_t kMaxFramesAhead = 8;
 // picture of its own, and one keeps the converter busy.
 constexpr size_t kMaxConverting = 1;
 }  // namespace
+
+size_t ReadAheadBytes() {
+    constexpr size_t kMostBytes = size_t(16) << 20;
+    return kMostBytes * std::min(UsableCpus(), 2u) / 2;
+}
 
 GWorldPtr NewFrameImage(int width, int height) {
     const Rect bounds{0, 0, int16_t(height), int16_t(width)};
@@ -91,7 +98,7 @@ InputReport FrameSupplier::Report() {
 
 void FrameSupplier::StartReadAhead(int64_t first, int64_t count, int width, int height) {
     const size_t frameBytes = std::max<size_t>(size_t(width) * size_t(height) * 4, 1);
-    ahead_ = std::clamp<size_t>(kReadAheadBytes / frameBytes, 1, kMaxFramesAhead);
+    ahead_ = std::clamp<size_t>(ReadAheadBytes() / frameBytes, 1, kMaxFramesAhead);
     readingAhead_ = true;
     workerDone_ = false;
     readerDone_ = false;

@@ -31,7 +31,7 @@ public:
     FrameSupplier& operator=(const FrameSupplier&) = delete;
 
     // Decodes frames first .. first + count - 1 at width x height ahead,
-    // kReadAheadBytes of them at most.
+    // ReadAheadBytes() of them at most.
     void StartReadAhead(int64_t first, int64_t count, int width, int height);
     // Frame n at width x height; false with a message.
     bool Get(int64_t n, int width, int height, DeliveredFrame& out, std::string& error);
@@ -83,9 +83,11 @@ private:
 };
 
 // The frames decoded ahead are held to this many bytes (and at least one
-// frame): three 1080p frames, fewer of larger ones, more of small ones,
-// counting those still being converted.
-constexpr size_t kReadAheadBytes = size_t(24) << 20;
+// frame): two 1080p frames, fewer of larger ones, more of small ones,
+// counting those still being converted; one on a single usable CPU, where
+// the stages cannot run at once. (A third 1080p frame raised the peak by 11
+// MiB and made the render no faster.)
+size_t ReadAheadBytes();
 
 // A new 32-bit offscreen image of width x height; nil when out of memory.
 GWorldPtr NewFrameImage(int width, int height);

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "usable_cpus.h"
+
 namespace {
 
 // Below this a band's start costs more than it saves.
@@ -28,8 +30,7 @@ constexpr unsigned kMaxBands = 4;
 class RowBands::Pool {
 public:
     explicit Pool(const char* name) {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned helpers = std::min(kMaxBands, cores) - 1;
+        const unsigned helpers = std::min(kMaxBands, UsableCpus()) - 1;
         for (unsigned i = 0; i < helpers; ++i) {
             // Short of memory for a thread, fewer bands: the caller does the rest.
             try {

@@ -72,7 +72,8 @@ bool MuxedFile::Start(bool rawVideo, int64_t layAheadBytes, std::string& error) 
     if (layAheadBytes > 0) layAhead_ = std::make_unique<FileLayAhead>(temp_.Fd(), layAheadBytes);
     WorkQueue::IdleStep layOut;
     if (layAhead_) layOut = [this] { return layAhead_->Step(writtenEnd_); };
-    writer_ = std::make_unique<WorkQueue>(1, 4, "hyhost-write", std::move(layOut));
+    // Two packets in flight keep the writer busy; each more is a picture held.
+    writer_ = std::make_unique<WorkQueue>(1, 2, "hyhost-write", std::move(layOut));
     return true;
 }
 

@@ -4,11 +4,11 @@
 #include "video_testing.h"
 
 #include "conversion_path.h"
+#include "usable_cpus.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -157,7 +157,7 @@ bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int d
     if (!context_) return false;
     SwsContext* context = context_.get();
     const bool scaled = srcWidth != dstWidth || srcHeight != dstHeight;
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = UsableCpus();
     av_opt_set_int(context, "srcw", srcWidth, 0);
     av_opt_set_int(context, "srch", srcHeight, 0);
     av_opt_set_int(context, "src_format", srcFormat, 0);
@@ -170,7 +170,7 @@ bool PictureConverter::Prepare(int srcFormat, int srcWidth, int srcHeight, int d
     // one thread (it is fast, and banding needs the whole context);
     // the rest is shared out over slice threads.
     banded_ = turnRound_ && !scaled;
-    const int threads = banded_ ? 1 : cores > 8 ? 8 : cores ? int(cores) : 1;
+    const int threads = banded_ ? 1 : int(std::min(cores, 8u));
     av_opt_set_int(context, "threads", threads, 0);
     if (sws_init_context(context, nullptr, nullptr) < 0) {
         context_.reset();

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "output_metadata.h"
 #include "platform/PNGFile.h"
 #include "platform/TemporaryFile.h"
+#include "usable_cpus.h"
 #include "work_queue.h"
 
 extern "C" {
@@ -30,23 +30,24 @@ namespace {
 
 // Rows are filtered "up": the rows of a video frame resemble the row above,
 // and that filter is three times as fast as libpng's adaptive choice for
-// nearly the same size. Level 9 asks for the smallest files, so it gets the
-// adaptive filters too; level 0 stores the rows as they are.
+// nearly the same size. Up to level 4 (the default) zlib looks only for
+// runs, which after that filter takes half the time of its general search
+// and leaves files a few per cent larger at most, smaller on grainy frames.
+// Level 9 asks for the smallest files, so it gets the adaptive filters
+// too; level 0 stores the rows as they are.
 PNGCompression CompressionAt(int level) {
     PNGCompression c;
     c.zlibLevel = level;
+    c.runsOnly = level >= 1 && level <= 4;
     c.filter = level == 0   ? PNGCompression::Filter::None
                : level == 9 ? PNGCompression::Filter::Adaptive
                             : PNGCompression::Filter::Up;
     return c;
 }
 
-// A few threads are enough to keep up with the rest of the render; more
-// would only hold more frames in memory.
-unsigned WorkerCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(cores, 1u, 8u);
-}
+// A frame takes about 50 ms to compress and the render makes one every 5
+// ms: a thread for each usable CPU, up to sixteen (each holds a frame).
+unsigned WorkerCount() { return std::min(UsableCpus(), 16u); }
 
 class PNGSequence : public VideoOutput {
 public:

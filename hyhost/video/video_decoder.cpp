@@ -2,17 +2,17 @@
 #include "video_decoder.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "codec_open.h"
+#include "usable_cpus.h"
 
 namespace {
-// Threads decoding pictures: one a core, eight at most. Each holds pictures
-// of its own, so that a 1080p render peaks about 25 MiB higher with eight
-// than with four; with the pictures converted in bands on either side of
-// the plug-in, four left the plug-in waiting for its frames a third of the
-// time, eight keep ahead of it.
-int pictureThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+// Threads decoding pictures: one a usable CPU, six at most. Each holds
+// pictures of its own: a 1080p render peaks 12 MiB lower with six than with
+// eight and a 4K one 30-50 MiB lower, and in paired runs six were as fast
+// at 1080p (0.67-0.69 s) and 3 % slower at 4K. Four were as fast at 1080p
+// on a quiet machine but fell behind at 4K (1.03 s against 0.94 s).
+int pictureThreads() { return int(std::min(UsableCpus(), 6u)); }
 // Decoding errors in a row after which the clip is given up.
 constexpr int kMaxErrorsInARow = 1000;
 

@@ -187,7 +187,7 @@ __attribute__((target("avx2"))) void rowPassAVX2(const uint32_t* argb, int width
                   wBV = _mm256_set1_epi32(kBV & 0xFFFF);
     const __m256i lumaRound = _mm256_set1_epi32(kLumaRound),
                   colourRound = _mm256_set1_epi32(kColourRound);
-    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i pairOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const __m256i p[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(argb + x)),
@@ -210,32 +210,28 @@ __attribute__((target("avx2"))) void rowPassAVX2(const uint32_t* argb, int width
             const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(luma + x), _mm256_castsi256_si128(bytes));
         }
-        // Each pair's sums in the low half of its 64 bits.
-        __m256i cu[2], cv[2];
-        for (int h = 0; h < 2; ++h) {
-            const __m256i rgPair = _mm256_add_epi16(rg[h], _mm256_srli_epi64(rg[h], 32));
-            const __m256i bPair = _mm256_add_epi32(b[h], _mm256_srli_epi64(b[h], 32));
-            cu[h] = _mm256_srai_epi32(
-                _mm256_add_epi32(
-                    _mm256_add_epi32(_mm256_madd_epi16(rgPair, wU), _mm256_madd_epi16(bPair, wBU)),
-                    colourRound),
-                kShift - 5);
-            cv[h] = _mm256_srai_epi32(
-                _mm256_add_epi32(
-                    _mm256_add_epi32(_mm256_madd_epi16(rgPair, wV), _mm256_madd_epi16(bPair, wBV)),
-                    colourRound),
-                kShift - 5);
-        }
-        // The pairs' values in order, to 16 bits, doubled (the horizontal step).
-        for (int c = 0; c < 2; ++c) {
-            const __m256i* values = c ? cv : cu;
-            const __m256i both =
-                _mm256_blend_epi32(_mm256_permutevar8x32_epi32(values[0], evens),
-                                   _mm256_permutevar8x32_epi32(values[1], evens), 0xF0);
-            const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(both, both), 0x08);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>((c ? v : u) + x / 2),
-                             _mm_slli_epi16(_mm256_castsi256_si128(words), 1));
-        }
+        // Neighbours summed as 32-bit words (each 16-bit half stays under
+        // 511, so red and green add without a carry): the eight pairs come
+        // out as 0, 1, 4, 5 | 2, 3, 6, 7.
+        const __m256i rgPairs = _mm256_hadd_epi32(rg[0], rg[1]);
+        const __m256i bPairs = _mm256_hadd_epi32(b[0], b[1]);
+        const __m256i cu = _mm256_srai_epi32(
+            _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(rgPairs, wU), _mm256_madd_epi16(bPairs, wBU)),
+                colourRound),
+            kShift - 5);
+        const __m256i cv = _mm256_srai_epi32(
+            _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(rgPairs, wV), _mm256_madd_epi16(bPairs, wBV)),
+                colourRound),
+            kShift - 5);
+        // To 16 bits (u 0 1 4 5, v 0 1 4 5 | u 2 3 6 7, v 2 3 6 7), in
+        // order, doubled (the horizontal step).
+        const __m256i words = _mm256_permutevar8x32_epi32(_mm256_packs_epi32(cu, cv), pairOrder);
+        const __m256i doubled = _mm256_slli_epi16(words, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2), _mm256_castsi256_si128(doubled));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2),
+                         _mm256_extracti128_si256(doubled, 1));
     }
     rowPassPortable(argb, width, x, luma, u, v);
 }
@@ -258,49 +254,73 @@ RowPass chosenRowPass() {
 
 // One colour row from taps source rows, as libswscale's x86 vertical scaler
 // makes it: each weight times each value kept to its top 16 bits, summed in
-// 16 bits on a rounding bias, then shifted and saturated. Written once and
-// compiled for each vector unit (verticalWith), the compiler's vectors
-// running the loops.
-__attribute__((always_inline)) inline void verticalLoops(const int16_t* const* rows,
-                                                         const int16_t* weights, int taps,
-                                                         int width, int16_t* __restrict sum,
-                                                         uint8_t* __restrict out) {
-    const auto bias = int16_t((64 + 8 * (taps - 1)) >> 4);
-    for (int i = 0; i < width; ++i) sum[i] = bias;
-    for (int k = 0; k < taps; ++k) {
-        const int32_t w = weights[k];
-        const int16_t* __restrict row = rows[k];
-        for (int i = 0; i < width; ++i) sum[i] = int16_t(sum[i] + int16_t((w * row[i]) >> 16));
-    }
-    for (int i = 0; i < width; ++i) {
-        const int o = sum[i] >> 3;
-        out[i] = uint8_t(std::clamp(o, 0, 255));
-    }
-}
-
-using Vertical = void (*)(const int16_t* const*, const int16_t*, int, int, int16_t*, uint8_t*);
+// 16 bits on a rounding bias, then shifted and saturated. Each block of
+// columns takes every tap at once and stays in registers until it is
+// stored, so the row is walked once rather than once a tap.
+int16_t verticalBias(int taps) { return int16_t((64 + 8 * (taps - 1)) >> 4); }
 
 void verticalPortable(const int16_t* const* rows, const int16_t* weights, int taps, int width,
-                      int16_t* sum, uint8_t* out) {
-    verticalLoops(rows, weights, taps, width, sum, out);
+                      uint8_t* out) {
+    constexpr int kBlock = 16;
+    const int16_t bias = verticalBias(taps);
+    for (int i = 0; i < width; i += kBlock) {
+        const int n = std::min(kBlock, width - i);
+        int16_t sum[kBlock];
+        for (int j = 0; j < kBlock; ++j) sum[j] = bias;
+        for (int k = 0; k < taps; ++k) {
+            const int32_t w = weights[k];
+            const int16_t* row = rows[k] + i;
+            for (int j = 0; j < n; ++j) sum[j] = int16_t(sum[j] + int16_t((w * row[j]) >> 16));
+        }
+        for (int j = 0; j < n; ++j) out[i + j] = uint8_t(std::clamp(sum[j] >> 3, 0, 255));
+    }
 }
 
 #if defined(__x86_64__)
+// Thirty-two columns a step in two registers; the weights broadcast once.
 __attribute__((target("avx2"))) void verticalAVX2(const int16_t* const* rows,
                                                   const int16_t* weights, int taps, int width,
-                                                  int16_t* sum, uint8_t* out) {
-    verticalLoops(rows, weights, taps, width, sum, out);
+                                                  uint8_t* out) {
+    constexpr int kMaxTaps = 16;
+    if (taps > kMaxTaps) return verticalPortable(rows, weights, taps, width, out);
+    __m256i w[kMaxTaps];
+    for (int k = 0; k < taps; ++k) w[k] = _mm256_set1_epi16(weights[k]);
+    const __m256i bias = _mm256_set1_epi16(verticalBias(taps));
+    int i = 0;
+    for (; i + 32 <= width; i += 32) {
+        __m256i low = bias, high = bias;
+        for (int k = 0; k < taps; ++k) {
+            const int16_t* row = rows[k] + i;
+            low = _mm256_add_epi16(
+                low, _mm256_mulhi_epi16(w[k],
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row))));
+            high = _mm256_add_epi16(
+                high, _mm256_mulhi_epi16(
+                          w[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 16))));
+        }
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_srai_epi16(low, 3), _mm256_srai_epi16(high, 3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(bytes, 0xD8));
+    }
+    if (i < width) {
+        const int16_t* rest[kMaxTaps];
+        for (int k = 0; k < taps; ++k) rest[k] = rows[k] + i;
+        verticalPortable(rest, weights, taps, width - i, out + i);
+    }
 }
 #endif
 
+using Vertical = void (*)(const int16_t* const*, const int16_t*, int, int, uint8_t*);
+
 void verticalVector(const int16_t* const* rows, const int16_t* weights, int taps, int width,
-                    int16_t* sum, uint8_t* out) {
+                    uint8_t* out) {
 #if defined(__x86_64__)
     static const Vertical chosen = CpuRunsPath(kCpuPathAVX2) ? verticalAVX2 : verticalPortable;
 #else
     static const Vertical chosen = verticalPortable;
 #endif
-    chosen(rows, weights, taps, width, sum, out);
+    chosen(rows, weights, taps, width, out);
 }
 
 // The last colour row, which libswscale makes with its C code (its vector
@@ -331,9 +351,8 @@ void Yuv420FromARGB::Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t*
     const int half = width_ / 2, lastRow = height_ / 2 - 1;
     // The source rows' colour, kept for the filter's window by row number.
     const int slots = taps_ + 2;
-    std::vector<int16_t> colour(size_t(slots) * 2 * size_t(half) + size_t(half));
+    std::vector<int16_t> colour(size_t(slots) * 2 * size_t(half));
     std::vector<int> held(size_t(slots), -1);
-    int16_t* sum = colour.data() + size_t(slots) * 2 * size_t(half);
     std::vector<char> lumaDone(size_t(2 * (bottom - top)), 0);
     auto makeRow = [&](int y) -> int {  // the slot now holding row y
         const int slot = y % slots;
@@ -363,8 +382,8 @@ void Yuv420FromARGB::Convert(const uint8_t* argb, ptrdiff_t argbStride, uint8_t*
             verticalExact(us.data(), w, taps_, half, outU);
             verticalExact(vs.data(), w, taps_, half, outV);
         } else {
-            verticalVector(us.data(), w, taps_, half, sum, outU);
-            verticalVector(vs.data(), w, taps_, half, sum, outV);
+            verticalVector(us.data(), w, taps_, half, outU);
+            verticalVector(vs.data(), w, taps_, half, outV);
         }
     }
     // Luma rows no colour row's window reached.

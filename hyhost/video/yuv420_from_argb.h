@@ -5,10 +5,10 @@
 //
 // libswscale reads each pair of pixels for the colour in plain C and shares a
 // frame out over slice threads that redo each other's edges; a 1080p frame
-// costs it 5 ms of processor time on one core and 7 ms over eight. Here one
-// pass over each row makes its luma and its half-width colour, and the
-// vertical filter runs over whole rows of the colour, so the compiler's
-// vector code does the work.
+// costs it 5 to 7 ms of processor time on one core and 7 ms over eight.
+// Here one pass over each row makes its luma and its half-width colour, and
+// one pass over each colour row applies every tap of the vertical filter,
+// in registers: 1.2-1.3 ms a 1080p frame on one core (bench_yuv420).
 //
 // The arithmetic follows libswscale's on x86 (its filter set-up, its rounding
 // to 15 bits, the vertical scaler's 16-bit products and its C code for the
@@ -47,5 +47,22 @@ private:
     std::vector<int> first_;        // per colour row: its first source row
     std::vector<int16_t> weights_;  // per colour row: taps_ weights summing to 4096
 };
+
+// The row steps on each vector unit, for the tests that hold the vector
+// code to the portable code's bytes.
+namespace yuv420_detail {
+// One source row's luma (unless luma is null) from pixel from on, and its
+// colour at half width in 15 bits.
+void rowPassPortable(const uint32_t* argb, int width, int from, uint8_t* luma, int16_t* u,
+                     int16_t* v);
+// One colour row from taps source rows of width values.
+void verticalPortable(const int16_t* const* rows, const int16_t* weights, int taps, int width,
+                      uint8_t* out);
+#if defined(__x86_64__)
+void rowPassAVX2(const uint32_t* argb, int width, uint8_t* luma, int16_t* u, int16_t* v);
+void verticalAVX2(const int16_t* const* rows, const int16_t* weights, int taps, int width,
+                  uint8_t* out);
+#endif
+}  // namespace yuv420_detail
 
 #endif

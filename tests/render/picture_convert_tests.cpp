@@ -11,7 +11,9 @@
 
 #include "conversion_path.h"
 #include "picture_convert.h"
+#include "support/cpudispatch.h"
 #include "video_testing.h"
+#include "yuv420_from_argb.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -226,5 +228,46 @@ TEST(PictureConvert, OwnYuv420InBandsOfRowsIsTheWholePicture) {
     av_frame_free(&want);
     av_frame_free(&got);
 }
+
+#if defined(__x86_64__)
+// The AVX2 row steps give the portable steps' bytes at widths on and off
+// their vector step (16 pixels, 32 colour values), on noise and at the
+// extremes, with the weights of a real filter and with extreme ones.
+TEST(PictureConvert, OwnYuv420VectorStepsAreThePortableOnes) {
+    if (!CpuRunsPath(kCpuPathAVX2)) GTEST_SKIP() << "no AVX2";
+    using namespace yuv420_detail;
+    std::mt19937 random(5);
+    for (const int width : {2, 16, 18, 62, 64, 66, 98, 1920}) {
+        SCOPED_TRACE(width);
+        const size_t n = size_t(width), half = n / 2;
+        std::vector<uint32_t> argb(n);
+        for (uint32_t& p : argb) p = uint32_t(random());
+        argb[0] = 0xFFFFFFFF;
+        argb[n - 1] = 0;
+        std::vector<uint8_t> lumaA(n), lumaB(n);
+        std::vector<int16_t> colourA(2 * half), colourB(2 * half);
+        rowPassPortable(argb.data(), width, 0, lumaA.data(), colourA.data(), colourA.data() + half);
+        rowPassAVX2(argb.data(), width, lumaB.data(), colourB.data(), colourB.data() + half);
+        EXPECT_EQ(lumaA, lumaB);
+        EXPECT_EQ(colourA, colourB);
+
+        constexpr int kTaps = 8;
+        std::vector<std::vector<int16_t>> rows(kTaps, std::vector<int16_t>(n));
+        const int16_t* rowPointers[kTaps];
+        for (int k = 0; k < kTaps; ++k) {
+            for (int16_t& value : rows[size_t(k)]) value = int16_t(random() % 32768);
+            rowPointers[k] = rows[size_t(k)].data();
+        }
+        const int16_t real[kTaps] = {-36, -115, 403, 1796, 1796, 403, -115, -36};
+        const int16_t extreme[kTaps] = {4096, -4096, 4096, 0, 0, 4096, -4096, 0};
+        for (const int16_t* weights : {real, extreme}) {
+            std::vector<uint8_t> outA(n), outB(n);
+            verticalPortable(rowPointers, weights, kTaps, width, outA.data());
+            verticalAVX2(rowPointers, weights, kTaps, width, outB.data());
+            EXPECT_EQ(outA, outB);
+        }
+    }
+}
+#endif
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include "platform/QuickDraw.h"
 
 // How hard a PNG is compressed: the zlib level (0 to 9, -1 for zlib's
-// default) and the filter each row goes through first (libpng's adaptive
-// choice by default, which is the smallest and the slowest).
+// default), the filter each row goes through first (libpng's adaptive
+// choice by default, which is the smallest and the slowest), and whether
+// zlib looks for repeats anywhere in its window or only for runs of the
+// byte before (Z_RLE: on filtered video frames about twice as fast, and as
+// small as its fast levels or smaller).
 struct PNGCompression {
     int zlibLevel = -1;
     enum class Filter {
@@ -22,6 +25,7 @@ struct PNGCompression {
         None,
         Up
     } filter = Filter::Adaptive;
+    bool runsOnly = false;
 };
 
 // Text chunks (tEXt) to write before the pixels: keyword (1 to 79 Latin-1

@@ -1,5 +1,6 @@
 // pngfile.cpp - PNG images through libpng, written atomically.
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -78,6 +79,7 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
         png_set_filter(
             png, PNG_FILTER_TYPE_BASE,
             compression.filter == PNGCompression::Filter::Up ? PNG_FILTER_UP : PNG_FILTER_NONE);
+    if (compression.runsOnly) png_set_compression_strategy(png, Z_RLE);
     // libpng copies the texts in png_set_text; the pointers need only last the call.
     std::vector<png_text> chunks(texts.size());
     for (size_t n = 0; n < texts.size(); ++n) {
