@@ -15,51 +15,26 @@
 #include <string>
 #include <vector>
 
+#include "HostPrograms.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// hyhost and zorprefs are beside the test program.
-std::string BinDir() {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return dir ? dir : fs::read_symlink("/proc/self/exe").parent_path().string();
-}
+using hostprograms::BinDir;
+using hostprograms::HaveProgram;
+using hostprograms::Slurp;
 
-bool HaveProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs a shell command with the module on FREI0R_PATH and prefs as the
+// A shell command in the work folder with the module on FREI0R_PATH and prefs as the
 // Preferences folder; its messages go into *messages.
 int RunWith(const std::string& command, const fs::path& prefs, const fs::path& work,
             std::string* messages = nullptr) {
-    const fs::path err = work / "messages.txt";
-    const std::string full = "cd '" + work.string() +
-                             "' && FREI0R_PATH='" ZOR_FREI0R_DIR "' XDG_CONFIG_HOME='" +
-                             prefs.string() + "' " + command + " >'" + err.string() + "' 2>&1";
-    const int raw = std::system(full.c_str());
-    if (messages) *messages = Slurp(err);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return hostprograms::RunIn(work, "FREI0R_PATH='" ZOR_FREI0R_DIR "'", command, prefs, messages);
 }
 
-// The frames of a PNG sequence as RGB, one checksum each (FFmpeg's framemd5).
-std::vector<std::string> FrameSums(const fs::path& pattern, const fs::path& work) {
-    const fs::path sums = work / "sums.txt";
-    const std::string cmd = "ffmpeg -nostdin -y -v error -i '" + pattern.string() +
-                            "' -pix_fmt rgb24 -f framemd5 '" + sums.string() + "' 2>&1";
-    if (std::system(cmd.c_str()) != 0) return {};
-    std::vector<std::string> out;
-    std::istringstream in(Slurp(sums));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') out.push_back(line.substr(line.rfind(' ') + 1));
-    return out;
+// The video frames of a file or image sequence as rgb24, one checksum each.
+std::vector<std::string> FrameSums(const fs::path& input, const fs::path& work) {
+    return hostprograms::FrameSums(input.string(), work, "rgb24");
 }
 
 constexpr int kFrames = 60;  // two seconds at 30 frames a second

@@ -17,52 +17,28 @@
 #include <string>
 #include <vector>
 
+#include "HostPrograms.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string BinDir() {
-    const char* dir = std::getenv("ZOR_BIN_DIR");
-    return dir ? dir : fs::read_symlink("/proc/self/exe").parent_path().string();
-}
+using hostprograms::BinDir;
+using hostprograms::HaveProgram;
+using hostprograms::Slurp;
 
-bool HaveProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A shell command in the work folder with the build's MLT folders and prefs
-// as the Preferences folder; its messages go into *messages.
+// A shell command in the work folder with the build's MLT folders and prefs as the
+// Preferences folder; its messages go into *messages.
 int RunWith(const std::string& command, const fs::path& prefs, const fs::path& work,
             std::string* messages = nullptr) {
-    const fs::path err = work / "messages.txt";
-    const std::string full = "cd '" + work.string() +
-                             "' && MLT_REPOSITORY='" ZOR_MLT_MODULEDIR
-                             "' MLT_DATA='" ZOR_MLT_DATADIR "' XDG_CONFIG_HOME='" +
-                             prefs.string() + "' " + command + " >'" + err.string() + "' 2>&1";
-    const int raw = std::system(full.c_str());
-    if (messages) *messages = Slurp(err);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return hostprograms::RunIn(
+        work, "MLT_REPOSITORY='" ZOR_MLT_MODULEDIR "' MLT_DATA='" ZOR_MLT_DATADIR "'", command,
+        prefs, messages);
 }
 
-// The video frames of a file or image sequence, one RGBA checksum each.
+// The video frames of a file or image sequence as rgba, one checksum each.
 std::vector<std::string> FrameSums(const std::string& input, const fs::path& work) {
-    const fs::path sums = work / "sums.txt";
-    const std::string cmd = "cd '" + work.string() + "' && ffmpeg -nostdin -y -v error -i '" +
-                            input + "' -map 0:v -pix_fmt rgba -f framemd5 '" + sums.string() +
-                            "' 2>&1";
-    if (std::system(cmd.c_str()) != 0) return {};
-    std::vector<std::string> out;
-    std::istringstream in(Slurp(sums));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#') out.push_back(line.substr(line.rfind(' ') + 1));
-    return out;
+    return hostprograms::FrameSums(input, work, "rgba");
 }
 
 constexpr int kFrames = 90;  // three seconds at 30 frames a second
