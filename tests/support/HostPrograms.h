@@ -19,8 +19,7 @@ namespace hostprograms {
 // hyhost and zorprefs are beside the test program.
 inline std::string BinDir() {
     const char* dir = std::getenv("ZOR_BIN_DIR");
-    return dir ? dir
-               : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    return dir ? dir : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
 
 inline bool HaveProgram(const std::string& name) {
@@ -42,9 +41,8 @@ inline int RunIn(const std::filesystem::path& work, const std::string& environme
                  const std::string& command, const std::filesystem::path& prefs,
                  std::string* messages = nullptr) {
     const std::filesystem::path err = work / "messages.txt";
-    const std::string full = "cd '" + work.string() + "' && " + environment +
-                             " XDG_CONFIG_HOME='" + prefs.string() + "' " + command + " >'" +
-                             err.string() + "' 2>&1";
+    const std::string full = "cd '" + work.string() + "' && " + environment + " XDG_CONFIG_HOME='" +
+                             prefs.string() + "' " + command + " >'" + err.string() + "' 2>&1";
     const int raw = std::system(full.c_str());
     if (messages) *messages = Slurp(err);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -38,6 +38,20 @@ void flushSink(png_structp) {}
 [[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void quietWarning(png_structp, png_const_charp) {}
 
+// libpng copies the texts in png_set_text; the pointers need only last the
+// call. Made apart from the writer, whose setjmp would otherwise see the
+// vector's own making.
+[[gnu::noinline]] std::vector<png_text> textChunks(const PNGTexts& texts) {
+    std::vector<png_text> chunks(texts.size());
+    for (size_t n = 0; n < texts.size(); ++n) {
+        chunks[n].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[n].key = const_cast<char*>(texts[n].first.c_str());
+        chunks[n].text = const_cast<char*>(texts[n].second.c_str());
+        chunks[n].text_length = texts[n].second.size();
+    }
+    return chunks;
+}
+
 }  // namespace
 
 bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width, int height,
@@ -62,6 +76,9 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
         return false;
     }
     std::vector<uint8_t> row(size_t(width) * 4);
+    // The texts' chunks are made before setjmp: a longjmp from a failed write
+    // skips the destructors of what is made after it.
+    const std::vector<png_text> chunks = textChunks(texts);
     // On the heap: libpng's longjmp leaves no say over locals changed since setjmp.
     auto sink = std::make_unique<Sink>(Sink{temp.Fd()});
     if (setjmp(png_jmpbuf(png))) {
@@ -80,14 +97,6 @@ bool PlatformWritePNG(const std::string& path, const void* argbPixels, int width
             png, PNG_FILTER_TYPE_BASE,
             compression.filter == PNGCompression::Filter::Up ? PNG_FILTER_UP : PNG_FILTER_NONE);
     if (compression.runsOnly) png_set_compression_strategy(png, Z_RLE);
-    // libpng copies the texts in png_set_text; the pointers need only last the call.
-    std::vector<png_text> chunks(texts.size());
-    for (size_t n = 0; n < texts.size(); ++n) {
-        chunks[n].compression = PNG_TEXT_COMPRESSION_NONE;
-        chunks[n].key = const_cast<char*>(texts[n].first.c_str());
-        chunks[n].text = const_cast<char*>(texts[n].second.c_str());
-        chunks[n].text_length = texts[n].second.size();
-    }
     if (!chunks.empty()) png_set_text(png, info, chunks.data(), int(chunks.size()));
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
