@@ -2,6 +2,8 @@
 // rule, the rule's own cases, and the rectangle and image edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -145,6 +147,49 @@ TEST(PixelEffect, StreamedRowsMatchTheRuleOnEveryPathAndAlignment) {
         }
     }
     SetEffectStreamBytes(streamBytes);
+    UseEffectPath(before);
+}
+
+// The row loops on bare pixels, as the filter modules hand them over: on
+// every path, ordinary and streamed, the rectangle starting at each pixel of
+// a 32-byte vector and ending at each pixel of the next 32 (the row's end),
+// with source and destination at every byte offset (a frame 3 bytes off
+// alignment): the rule's bytes inside, the source's before, nothing written
+// past the row.
+TEST(PixelEffect, RowLoopsMatchTheRuleAtEveryStartTailAndByteOffset) {
+    const EffectPath before = CurrentEffectPath();
+    constexpr int16_t kWidth = 8 + 64 + 40;
+    Image source(kWidth, 1), literal(kWidth, 1);
+    source.pattern(5);
+    PixelCMYReference(source.gw, literal.gw, kWhole, 30, 80, 180, true);
+    const std::vector<uint8_t> in = source.bytes(), rule = literal.bytes();
+    CMYTables tables;
+    BuildCMYTables(30, 80, 180, tables);
+    constexpr uint8_t kUntouched = 0xA5;
+    std::vector<uint8_t> from(in.size() + 4), to(in.size() + 4);
+    for (int p = 0; p < kEffectPathCount; ++p) {
+        if (!UseEffectPath(EffectPath(p))) continue;
+        for (const size_t streamBytes : {SIZE_MAX, size_t(0)}) {
+            const size_t streamBefore = SetEffectStreamBytes(streamBytes);
+            for (int16_t left = 0; left < 8; ++left)
+                for (int16_t right = int16_t(left + 64); right <= left + 96; ++right)
+                    for (int offset = 0; offset < 4; ++offset) {
+                        std::memcpy(from.data() + offset, in.data(), in.size());
+                        std::fill(to.begin(), to.end(), kUntouched);
+                        const int at = 3 - offset;
+                        PixelCMYRows(from.data() + offset, 0, to.data() + at, 0, 1, right,
+                                     Rect{0, left, 1, right}, tables, true);
+                        std::vector<uint8_t> expected(to.size(), kUntouched);
+                        std::copy(in.begin(), in.begin() + left * 4, expected.begin() + at);
+                        std::copy(rule.begin() + left * 4, rule.begin() + right * 4,
+                                  expected.begin() + at + left * 4);
+                        ASSERT_EQ(to, expected) << EffectPathName(EffectPath(p)) << ", columns "
+                                                << left << " to " << right << ", offset " << offset
+                                                << ", streamed " << (streamBytes == 0);
+                    }
+            SetEffectStreamBytes(streamBefore);
+        }
+    }
     UseEffectPath(before);
 }
 
