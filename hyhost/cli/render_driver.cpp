@@ -54,7 +54,10 @@ private:
 // back for the next frames.
 class EncoderThread {
 public:
-    explicit EncoderThread(VideoOutput& output) : output_(output), worker_([this] { run(); }) {
+    // The images in flight are made on the output thread as it starts, with
+    // their pages in memory, while the plug-in waits for its first frame.
+    EncoderThread(VideoOutput& output, int width, int height)
+        : output_(output), width_(width), height_(height), worker_([this] { run(); }) {
         pthread_setname_np(worker_.native_handle(), "hyhost-output");
     }
     ~EncoderThread() {
@@ -128,7 +131,31 @@ private:
         std::vector<float> sound;
     };
 
+    // A fresh image's pages come into memory at their first write, one fault
+    // each (2,000 for a 1080p frame): the plug-in's thread would take them
+    // in its first frames. A zero byte written into each page brings them
+    // in here; the pixels stay zero.
+    void makeImages() {
+        for (int made = 0; made < kInFlight; ++made) {
+            GWorldPtr image = NewFrameImage(width_, height_);
+            if (!image) {
+                std::lock_guard g(lock_);
+                inFlight_ -= kInFlight - made;  // the plug-in's side makes them, or says why not
+                changed_.notify_all();
+                return;
+            }
+            PixMapHandle pixels = GetGWorldPixMap(image);
+            char* base = GetPixBaseAddr(pixels);
+            const size_t bytes = size_t(GetPixRowBytes(pixels)) * size_t(height_);
+            for (size_t at = 0; at < bytes; at += kPageBytes) base[at] = 0;
+            std::lock_guard g(lock_);
+            free_.push_back(image);
+            changed_.notify_all();
+        }
+    }
+
     void run() {
+        makeImages();
         output_.PrepareFrames();  // while the plug-in waits for its first frame
         while (true) {
             Job job;
@@ -161,12 +188,15 @@ private:
         }
     }
 
+    static constexpr size_t kPageBytes = 4096;
+
     VideoOutput& output_;
+    const int width_, height_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Job> queue_;
     std::deque<GWorldPtr> free_;
-    int inFlight_ = 0;
+    int inFlight_ = kInFlight;  // the output thread makes them first
     bool closing_ = false;
     bool finished_ = false;  // the worker has written its last frame
     bool failed_ = false;
@@ -270,7 +300,7 @@ int RunRenderJob(RenderJob& job) {
     std::string error;
     std::unique_ptr<VideoOutput> output = OpenVideoOutput(job.output, error);
     if (!output) return Fail(error, kExitBadOutput);
-    EncoderThread encoder(*output);
+    EncoderThread encoder(*output, hs.width, hs.height);
 
     const auto started = Clock::now();
     std::chrono::duration<double> inFrames{0};

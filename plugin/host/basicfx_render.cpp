@@ -24,28 +24,17 @@ void ReleaseRenderConfig(EffectData* theData, const HYPluginParams* params) {
     theData->renderConfig = nullptr;
 }
 
-// Whether the effect may write the output frame itself instead of a
-// scratch image that is then copied there whole. It may when that copy
-// would be plain: the fetched frame at the origin (else the effect leaves
-// the scratch image a copy of it) and the size of the output frame, which
-// is frameRect exactly, wholly inside the clip that copy would meet, and
-// the two images' pixels apart.
-bool EffectCanDrawIntoOutput(GWorldPtr sourceFrame, const HYPluginParams* params) {
+// Whether the fetched frame is the output frame's twin: at the origin, of
+// the size of the output frame, which is frameRect exactly, and with its
+// pixels apart from the output frame's, so that nothing written into the
+// output reaches it.
+bool FetchedFrameMatchesOutput(GWorldPtr sourceFrame, const HYPluginParams* params) {
     const Rect fetched = GetPortRect(sourceFrame);
     const Rect output = GetPortRect(params->frame);
     const Rect& target = params->frameRect;
     if (fetched.top != 0 || fetched.left != 0 || !EqualRect(&output, &target) ||
         !EqualRect(&fetched, &target))
         return false;
-    CGrafPtr current = nullptr;
-    GetGWorld(&current, nullptr);
-    if (current == params->frame) {
-        Rect clip;
-        GetClip(&clip);
-        if (clip.top > target.top || clip.left > target.left || clip.bottom < target.bottom ||
-            clip.right < target.right)
-            return false;
-    }
     PixMapHandle from = GetGWorldPixMap(sourceFrame), to = GetGWorldPixMap(params->frame);
     const auto fromBase = reinterpret_cast<uintptr_t>(GetPixBaseAddr(from));
     const auto toBase = reinterpret_cast<uintptr_t>(GetPixBaseAddr(to));
@@ -56,11 +45,31 @@ bool EffectCanDrawIntoOutput(GWorldPtr sourceFrame, const HYPluginParams* params
     return fromEnd <= toBase || toEnd <= fromBase;
 }
 
+// Whether the effect may write the output frame itself instead of a
+// scratch image that is then copied there whole. It may when that copy
+// would be plain: the fetched frame the output frame's twin (else the
+// effect leaves the scratch image a copy of it), and the output frame
+// wholly inside the clip that copy would meet.
+bool EffectCanDrawIntoOutput(GWorldPtr sourceFrame, const HYPluginParams* params) {
+    if (!FetchedFrameMatchesOutput(sourceFrame, params)) return false;
+    CGrafPtr current = nullptr;
+    GetGWorld(&current, nullptr);
+    if (current == params->frame) {
+        const Rect& target = params->frameRect;
+        Rect clip;
+        GetClip(&clip);
+        if (clip.top > target.top || clip.left > target.left || clip.bottom < target.bottom ||
+            clip.right < target.right)
+            return false;
+    }
+    return true;
+}
+
 HYPluginResult ResultForImageError(QDErr theErr) {
     return theErr == memFullErr ? kPluginOutOfMemory : kPluginFailed;
 }
 
-// Blends the unprocessed copy back over the processed output frame.
+// Blends the unprocessed frame back over the processed output frame.
 HYPluginResult BlendUnprocessed(HYPluginParams* params, GWorldPtr theUnprocessed,
                                 const Rect& fetchedBounds, int16_t opacity) {
     LockedPixels lockSource(theUnprocessed);
@@ -78,23 +87,34 @@ HYPluginResult RenderFetchedFrame(HYPluginParams* params, const EffectData& theD
     const Rect fetchedBounds = GetPortRect(theFrame);
     const int16_t opacity = FadeOpacity(theData.fadeInFrames, theData.fadeOutFrames,
                                         params->renderFrame, params->frameCount);
+    // The fetched frame stays as the host gave it until it is released: when
+    // it is the output frame's twin, the copy would hold the same pixels at
+    // the same places, so the blend reads the frame itself. The copy's image
+    // is made all the same, so that a fade frame without memory for it
+    // fails before the effect as it always has; left unwritten, it costs no
+    // more than its allocation.
+    bool blendFetched = false;
     if (opacity != cNoBlend) {
         theUnprocessed = AllocateRectGWorld(params->frameRect);
         if (!theUnprocessed) {
             copyFailed = true;
             return kPluginOK;
         }
-        // Rectangle for rectangle: the fetched frame's own size at the origin.
-        Rect unscaled = fetchedBounds;
-        OffsetRect(&unscaled, int16_t(-unscaled.left), int16_t(-unscaled.top));
-        CopyImageRect(theFrame, theUnprocessed, fetchedBounds, unscaled);
+        blendFetched = FetchedFrameMatchesOutput(theFrame, params);
+        if (!blendFetched) {
+            // Rectangle for rectangle: the fetched frame's own size at the origin.
+            Rect unscaled = fetchedBounds;
+            OffsetRect(&unscaled, int16_t(-unscaled.left), int16_t(-unscaled.top));
+            CopyImageRect(theFrame, theUnprocessed, fetchedBounds, unscaled);
+        }
     }
 
     HYPluginResult result = ApplyEffect(theFrame, params);
     if (result != kPluginOK) return result;
 
     if (theUnprocessed) {
-        result = BlendUnprocessed(params, theUnprocessed, fetchedBounds, opacity);
+        result = BlendUnprocessed(params, blendFetched ? theFrame : theUnprocessed, fetchedBounds,
+                                  opacity);
         if (result != kPluginOK) return result;
     }
     if (!params->proxyOnly) result = params->procs.MixAudio(params->instance, cookie, 256);

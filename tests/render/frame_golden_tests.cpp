@@ -373,3 +373,57 @@ TEST(FrameGolden, EveryFrameCaseGivesTheRecordedCallbacksAndPixels) {
     }
     ExpectGolden("frame_cases.txt", all);
 }
+
+namespace {
+
+// A host that hands the plug-in its output frame as the fetched frame (the
+// frame's pixels copied there first): whatever the effect writes into the
+// output then overwrites the fetched frame too.
+struct SharedPixelsHost {
+    static HYProcs inner;
+    static GWorldPtr output;
+    static HYPluginResult getFrame(HYPluginInstance instance, int32_t n, GWorldPtr* image,
+                                   int16_t w, int16_t h, HYRefDVQuality q, int16_t* volume,
+                                   HYFrameCookie* cookie) {
+        const HYPluginResult r = inner.GetFrame(instance, n, image, w, h, q, volume, cookie);
+        if (r != kPluginOK || !*image) return r;
+        Rect b;
+        GetPortBounds(*image, &b);
+        CopyBits(GetPortBitMapForCopyBits(*image), GetPortBitMapForCopyBits(output), &b, &b,
+                 srcCopy, nullptr);
+        *image = output;
+        return r;
+    }
+};
+HYProcs SharedPixelsHost::inner;
+GWorldPtr SharedPixelsHost::output = nullptr;
+
+}  // namespace
+
+TEST(FrameGolden, AFadeBlendsTheFrameAsFetchedWhenItSharesTheOutputsPixels) {
+    // In the fade-in, at its start (the unprocessed frame whole) and middle.
+    for (const int32_t renderFrame : {0, 5}) {
+        SCOPED_TRACE(renderFrame);
+        uint64_t expected = 0;
+        for (const bool shared : {false, true}) {
+            FakeHost host(Entry(), 64, 48, 20);
+            host.Call(7);
+            host.filterInfo.fadeInFrames = 10;
+            if (shared) {
+                SharedPixelsHost::inner = host.params.procs;
+                SharedPixelsHost::output = host.output;
+                host.params.procs.GetFrame = &SharedPixelsHost::getFrame;
+            }
+            ASSERT_EQ(host.Call(kPlugInitialize), kPluginOK);
+            Fill(host.output, 0x5A);
+            host.params.renderFrame = renderFrame;
+            ASSERT_EQ(host.Call(kPlugDoFrame), kPluginOK);
+            if (shared)
+                EXPECT_EQ(HashImage(host.output), expected);
+            else
+                expected = HashImage(host.output);
+            SetGWorld(nullptr, nullptr);
+            host.Call(kPlugTerminate);
+        }
+    }
+}
