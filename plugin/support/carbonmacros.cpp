@@ -20,6 +20,22 @@ void AssertWithName(const void* thePtr, const char* theText, const char* theName
     Assert(thePtr, location);
 }
 
+// The stop alert of a window that cannot be made: what was asked for
+// (first, joiner, second), the error, and the end of the process.
+[[noreturn]] void nibFailed(const char* lead, const char* first, const char* joiner,
+                            const char* second, OSStatus err) {
+    Str255 description, number;
+    PStrFromC(description, lead);
+    PStrAppendC(description, first);
+    PStrAppendC(description, joiner);
+    PStrAppendC(description, second);
+    PStrAppendC(description, "\" as it returned errcode #");
+    Num2Text(err, number);
+    PStrAppend(description, number);
+    PStrAppendC(description, ".");
+    Terminate(PStr("OpenNibWindow Failed"), description);
+}
+
 }  // namespace
 
 WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNib,
@@ -42,16 +58,8 @@ WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNi
     OSStatus err = CreateNibReferenceWithCFBundle(theBundle, nibName, &theNibRef);
     CFRelease(nibName);
     if (err != noErr) {
-        Str255 description, number;
-        PStrFromC(description, "Unable to CreateNibReferenceWithCFBundle for \"");
-        PStrAppendC(description, theIdentifier);
-        PStrAppendC(description, "/");
-        PStrAppendC(description, theNib);
-        PStrAppendC(description, "\" as it returned errcode #");
-        Num2Text(err, number);
-        PStrAppend(description, number);
-        PStrAppendC(description, ".");
-        Terminate(PStr("OpenNibWindow Failed"), description);
+        nibFailed("Unable to CreateNibReferenceWithCFBundle for \"", theIdentifier, "/", theNib,
+                  err);
     }
 
     WindowRef window = nullptr;
@@ -65,16 +73,7 @@ WindowRef OpenNibWindowFromCFBundle(const char* theIdentifier, const char* theNi
         // ExitToShell's status: an error's low byte could read as a signal.
         std::fprintf(stderr, "OpenNibWindowFromCFBundle: %s (error %d)\n", ToolkitLastError(),
                      int(err));
-        Str255 description, number;
-        PStrFromC(description, "Unable to CreateWindowFromNib for \"");
-        PStrAppendC(description, theWindow);
-        PStrAppendC(description, "\" of \"");
-        PStrAppendC(description, theNib);
-        PStrAppendC(description, "\" as it returned errcode #");
-        Num2Text(err, number);
-        PStrAppend(description, number);
-        PStrAppendC(description, ".");
-        Terminate(PStr("OpenNibWindow Failed"), description);
+        nibFailed("Unable to CreateWindowFromNib for \"", theWindow, "\" of \"", theNib, err);
     }
     DisposeNibReference(theNibRef);
     CFRelease(theBundle);
