@@ -23,6 +23,7 @@
 #include "frame_supplier.h"
 #include "host_session.h"
 #include "progress.h"
+#include "usable_cpus.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ public:
     // An image to render the next frame into.
     GWorldPtr TakeImage(int width, int height) {
         std::unique_lock g(lock_);
-        changed_.wait(g, [&] { return !free_.empty() || inFlight_ < kInFlight || failed_; });
+        changed_.wait(g, [&] { return !free_.empty() || inFlight_ < mostInFlight_ || failed_; });
         if (!free_.empty()) {
             GWorldPtr image = free_.front();
             free_.pop_front();
@@ -124,8 +125,10 @@ public:
 private:
     // Images between the plug-in and the encoder. The encoding itself runs
     // behind the conversion, so three keep the plug-in busy; a fourth only
-    // added 8 MB (1080p) to the peak, two slowed H.264 by a quarter.
-    static constexpr int kInFlight = 3;
+    // added 8 MB (1080p) to the peak, two slowed H.264 by a quarter on the
+    // whole machine. On four CPUs or fewer the stages share the processors
+    // and two keep up, a frame's memory less.
+    const int mostInFlight_ = UsableCpus() <= 4 ? 2 : 3;
     struct Job {
         GWorldPtr image;
         std::vector<float> sound;
@@ -136,11 +139,12 @@ private:
     // in its first frames. A zero byte written into each page brings them
     // in here; the pixels stay zero.
     void makeImages() {
-        for (int made = 0; made < kInFlight; ++made) {
+        for (int made = 0; made < mostInFlight_; ++made) {
             GWorldPtr image = NewFrameImage(width_, height_);
             if (!image) {
                 std::lock_guard g(lock_);
-                inFlight_ -= kInFlight - made;  // the plug-in's side makes them, or says why not
+                inFlight_ -=
+                    mostInFlight_ - made;  // the plug-in's side makes them, or says why not
                 changed_.notify_all();
                 return;
             }
@@ -196,7 +200,7 @@ private:
     std::condition_variable changed_;
     std::deque<Job> queue_;
     std::deque<GWorldPtr> free_;
-    int inFlight_ = kInFlight;  // the output thread makes them first
+    int inFlight_ = mostInFlight_;  // the output thread makes them first
     bool closing_ = false;
     bool finished_ = false;  // the worker has written its last frame
     bool failed_ = false;
