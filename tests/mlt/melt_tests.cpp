@@ -49,6 +49,17 @@ const char* kMeltProfile =
     "sample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=4\ndisplay_aspect_den="
     "3\ncolorspace=601\n";
 
+// Why melt cannot run the module here, or nothing when it can.
+std::string WhyMeltCannotRun() {
+#ifdef ZOR_SANITIZED_MODULE
+    return "a sanitizer build's module loads only into programs built with the sanitizers; the "
+           "default build runs these";
+#endif
+    if (!HaveProgram("ffmpeg")) return "ffmpeg is not installed (Debian package ffmpeg)";
+    if (!HaveProgram("melt")) return "melt is not installed (Debian package melt)";
+    return "";
+}
+
 class MeltFilter : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -74,13 +85,7 @@ protected:
         if (!work_.empty()) fs::remove_all(work_, ignored);
     }
     void SetUp() override {
-#ifdef ZOR_SANITIZED_MODULE
-        GTEST_SKIP() << "a sanitizer build's module loads only into programs built with the "
-                        "sanitizers; the default build runs these";
-#endif
-        if (!HaveProgram("ffmpeg"))
-            GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
-        if (!HaveProgram("melt")) GTEST_SKIP() << "melt is not installed (Debian package melt)";
+        if (const std::string why = WhyMeltCannotRun(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(ok_) << "could not make the test clip";
         ASSERT_EQ(plain_.size(), size_t(kFrames));
         ASSERT_EQ(faded_.size(), size_t(kFrames));
@@ -240,13 +245,7 @@ protected:
         if (!work_.empty()) fs::remove_all(work_, ignored);
     }
     void SetUp() override {
-#ifdef ZOR_SANITIZED_MODULE
-        GTEST_SKIP() << "a sanitizer build's module loads only into programs built with the "
-                        "sanitizers; the default build runs these";
-#endif
-        if (!HaveProgram("ffmpeg"))
-            GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg)";
-        if (!HaveProgram("melt")) GTEST_SKIP() << "melt is not installed (Debian package melt)";
+        if (const std::string why = WhyMeltCannotRun(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(ok_) << "could not make the test clip";
     }
     static std::vector<std::string> Render(const std::string& name, const std::string& input) {
