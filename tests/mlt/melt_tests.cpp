@@ -176,15 +176,8 @@ TEST_F(MeltFilter, FadesOfOneSecondFallOnTheFiltersOwnEnds) {
     // second fade, the frames outside it are the clip's own.
     const std::vector<std::string> part =
         Melt("part", kLook + " in=20 out=79 fade_in=00:00:01.000 fade_out=00:00:01.000", empty_);
-    fs::create_directories(work_ / "sixty");
-    std::string messages;
-    ASSERT_EQ(RunWith("'" + BinDir() +
-                          "/hyhost' render clip.mov --start 20 --frames 60 --fade-in 30 "
-                          "--fade-out 30 -o sixty/f_%04d.png",
-                      saved_, work_, &messages),
-              0)
-        << messages;
-    const std::vector<std::string> sixty = FrameSums("sixty/f_%04d.png", work_);
+    const std::vector<std::string> sixty =
+        Bundle("sixty", "--start 20 --frames 60 --fade-in 30 --fade-out 30");
     const std::vector<std::string> clip = FrameSums("clip.mov", work_);
     ASSERT_EQ(part.size(), size_t(kFrames));
     ASSERT_EQ(sixty.size(), 60u);
